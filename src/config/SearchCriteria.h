@@ -1,0 +1,51 @@
+#pragma once
+
+#include "config/DateTime.h"
+
+#include <QtGlobal>
+
+namespace brx {
+
+// Search modes, the index of the mode radio group.
+enum TSearchMode : quint8 {
+    smTrueDuplicate = 0,
+    smMp3 = 1,
+    smPicture = 2,
+    smSimilarName = 3,
+};
+
+// What a search looks for and which files it considers at all. Field names
+// are the keys under which session files store them.
+struct TSearchCriteria
+{
+    bool issearchreadonly = true;
+    bool issearchhidden = false;
+    bool isSearchSystem = false;
+    bool isExcludeSysFolder = true;
+    bool isSkipZeroFile = true;
+    qint64 minfilesize = 0; // 0: no lower bound
+    qint64 maxfilesize = 0; // 0: no upper bound
+    TDateTime minfiledate = -1.0; // not above 0: no bound
+    TDateTime maxfiledate = -1.0;
+    bool isCompareFilename = false;
+    double fnSim = 1.0;
+    bool isCompareFileExt = false;
+    bool isCompareFileDate = false;
+    bool isCompareFileContent = true;
+    bool isCompareFileSize = true;
+    bool isCompareArtist = true;
+    bool isCompareTitle = true;
+    bool isCompareAlbum = true;
+    double artistSim = 1.0;
+    double titleSim = 1.0;
+    double albumSim = 1.0;
+    qint32 picSim = 100; // percent, not divided by 100
+    bool isComparePic = true;
+    bool isComparePicDim = false;
+    bool isAutoShutdown = false;
+    quint8 searchMode = smTrueDuplicate;
+    bool isImmediateSearch = true;
+    bool isSearchFinish = false;
+};
+
+} // namespace brx

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder that tests fill with real files of chosen contents and dates.
+class TempTree
+{
+public:
+    TempTree();
+
+    bool isValid() const { return m_dir.isValid(); }
+    // The root, ending in "/".
+    QString root() const;
+    QString path(const QString &relative) const;
+
+    // Writes a file (creating its folders) and returns its full path.
+    QString file(const QString &relative, const QByteArray &content = {});
+    QString file(const QString &relative, const QByteArray &content, const QDateTime &modified);
+    QString folder(const QString &relative);
+    static bool setModified(const QString &path, const QDateTime &modified);
+
+private:
+    QTemporaryDir m_dir;
+};
