@@ -1,0 +1,318 @@
+#include "engine/SearchThread.h"
+
+#include "config/DateTime.h"
+#include "results/Info.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brx {
+
+namespace {
+
+// Beyond this depth a folder's descriptor is let go while a subfolder is
+// walked and opened again afterwards, so very deep trees cannot run out of
+// file descriptors.
+constexpr int kHeldDepth = 48;
+
+// Pseudo file systems that a search never enters.
+bool isPseudoFileSystem(const QString &folder)
+{
+    return folder == QLatin1String("/proc/") || folder == QLatin1String("/sys/")
+        || folder == QLatin1String("/dev/") || folder == QLatin1String("/run/");
+}
+
+struct DirEntry
+{
+    uint32_t nameOffset;
+    unsigned char type;
+};
+
+// Reads a whole folder listing in the order the file system returns it.
+bool readListing(int fd, std::vector<char> &names, std::vector<DirEntry> &entries)
+{
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno == EINTR ? true : !entries.empty();
+        for (ssize_t pos = 0; pos < n;) {
+            const auto *d = reinterpret_cast<const dirent64 *>(buffer + pos);
+            pos += d->d_reclen;
+            const char *name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            entries.push_back({uint32_t(names.size()), d->d_type});
+            names.insert(names.end(), name, name + std::strlen(name) + 1);
+        }
+    }
+}
+
+int openFolder(int parentFd, const char *name)
+{
+    return openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+double dosDay(uint32_t dos)
+{
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const uint32_t date = dos >> 16;
+    const QDate d(int(date >> 9) + 1980, int((date >> 5) & 0x0F), int(date & 0x1F));
+    return double(d.toJulianDay() - epoch);
+}
+
+} // namespace
+
+TSearchThread::TSearchThread(Settings settings, TScannedList &output, TInfo *info,
+                             const std::atomic<bool> &abort, ProgressFn progress)
+    : m_settings(std::move(settings))
+    , m_filePattern(m_settings.pattern.filetype)
+    , m_output(output)
+    , m_info(info)
+    , m_abort(abort)
+    , m_progress(std::move(progress))
+{
+    for (const TNodeDataSearch &e : m_settings.exclusions) {
+        QString folder = e.folder.trimmed();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        m_exclusionFolders.push_back(folder);
+    }
+    // The file side is its day at midnight, so the bounds compare as whole
+    // days: a file from the first or the last day of the range is accepted.
+    if (m_settings.criteria.minfiledate > 0)
+        m_minDay = std::floor(m_settings.criteria.minfiledate);
+    if (m_settings.criteria.maxfiledate > 0)
+        m_maxDay = std::floor(m_settings.criteria.maxfiledate);
+    if (m_info)
+        m_accepted = m_info->SrcTotalFile;
+}
+
+void TSearchThread::run()
+{
+    m_sinceReport.start();
+    QString last;
+    for (const QString &p : std::as_const(m_settings.paths)) {
+        if (aborted())
+            break;
+        QString path = p;
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        walkRoot(path);
+        last = path;
+    }
+    reportProgress(last, true);
+}
+
+void TSearchThread::walkRoot(const QString &path)
+{
+    if (isPseudoFileSystem(path))
+        return;
+    // The folder the user chose is opened even when it is a link to a folder;
+    // nothing below it is followed.
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    walk(fd, path, 0);
+}
+
+bool TSearchThread::enterFolder(int dirFd, DevIno &id)
+{
+    struct stat st;
+    if (fstat(dirFd, &st) != 0)
+        return false;
+    id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    return m_walkedFolders.insert(id).second;
+}
+
+// Walks the folder open at dirFd (owned: closed here) whose path is folder.
+void TSearchThread::walk(int dirFd, const QString &folder, int depth)
+{
+    reportProgress(folder, false);
+    DevIno id{};
+    if (!enterFolder(dirFd, id)) {
+        close(dirFd);
+        return;
+    }
+
+    std::vector<char> names;
+    std::vector<DirEntry> entries;
+    const bool listed = readListing(dirFd, names, entries);
+    if (!listed) {
+        close(dirFd);
+        return;
+    }
+
+    // The exclusion entries whose folder fits this folder; an entry for every
+    // file type below it excludes the whole subtree, which is then not walked.
+    std::vector<const TNodeDataSearch *> fits;
+    for (size_t i = 0; i < m_exclusionFolders.size(); ++i) {
+        const TNodeDataSearch &e = m_settings.exclusions[i];
+        const QString &root = m_exclusionFolders[i];
+        const bool fit = e.anyFolder || folder == root
+            || (e.recurse && folder.size() > root.size() && folder.startsWith(root));
+        if (!fit)
+            continue;
+        if (e.recurse && e.issearchallfile && !e.anyFolder) {
+            close(dirFd);
+            return;
+        }
+        fits.push_back(&e);
+    }
+
+    const bool searchHidden = m_settings.criteria.issearchhidden;
+    int fd = dirFd;
+    for (const DirEntry &entry : entries) {
+        if (aborted())
+            break;
+        const char *name = names.data() + entry.nameOffset;
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fd < 0 || fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_CHR;
+        }
+        if (type == DT_DIR) {
+            if (!m_settings.subDirs || !m_settings.pattern.recurse)
+                continue;
+            if (name[0] == '.' && !searchHidden)
+                continue;
+            const QString sub = folder + QString::fromUtf8(name) + QLatin1Char('/');
+            if (isPseudoFileSystem(sub))
+                continue;
+            if (fd < 0)
+                break; // this folder could not be opened again
+            const int subFd = openFolder(fd, name);
+            if (subFd < 0)
+                continue;
+            if (depth >= kHeldDepth) {
+                close(fd);
+                fd = -1;
+            }
+            walk(subFd, sub, depth + 1);
+            if (fd < 0) {
+                // Open this folder again; if it is gone or replaced, the rest of it is skipped.
+                fd = open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                struct stat now;
+                if (fd >= 0 && (fstat(fd, &now) != 0 || !(DevIno{uint64_t(now.st_dev), uint64_t(now.st_ino)} == id))) {
+                    close(fd);
+                    fd = -1;
+                }
+                if (fd < 0)
+                    break;
+            }
+            continue;
+        }
+        // Links are not files of the search; devices, FIFOs and sockets are
+        // never accepted, so they are not even looked at.
+        if (type != DT_REG)
+            continue;
+        if (name[0] == '.' && !searchHidden)
+            continue;
+        considerFile(fd, name, folder, fits);
+    }
+    if (fd >= 0)
+        close(fd);
+}
+
+bool TSearchThread::excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const
+{
+    for (const TNodeDataSearch *e : fits) {
+        if (e->issearchallfile)
+            return true;
+        if (TFilePattern(e->filetype).matches(QString::fromUtf8(name)))
+            return true;
+    }
+    return false;
+}
+
+void TSearchThread::considerFile(int dirFd, const char *name, const QString &folder,
+                                 const std::vector<const TNodeDataSearch *> &fits)
+{
+    if (!fits.empty() && excludedByType(name, fits))
+        return;
+    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(QString::fromUtf8(name)))
+        return;
+
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const uint32_t dosDate = dosDateTimeFromUnix(int64_t(st.st_mtim.tv_sec));
+    if (!acceptStat(st, dosDate))
+        return;
+    if (!m_settings.criteria.issearchreadonly && faccessat(dirFd, name, W_OK, AT_EACCESS) != 0)
+        return;
+    // A second link to a file already recorded is the same file.
+    if (st.st_nlink > 1 && !m_linkedFiles.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second)
+        return;
+    appendRecord(folder + QString::fromUtf8(name), int64_t(st.st_size), dosDate);
+}
+
+bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
+{
+    const TSearchCriteria &c = m_settings.criteria;
+    const int64_t size = int64_t(st.st_size);
+    if (c.minfilesize > 0 && size < c.minfilesize)
+        return false;
+    if (c.maxfilesize > 0 && size > c.maxfilesize)
+        return false;
+    if (m_minDay > 0 || m_maxDay > 0) {
+        const double day = dosDay(dosDate);
+        if (m_minDay > 0 && day < m_minDay)
+            return false;
+        if (m_maxDay > 0 && day > m_maxDay)
+            return false;
+    }
+    return !(c.isSkipZeroFile && size == 0);
+}
+
+void TSearchThread::appendRecord(const QString &path, int64_t size, uint32_t dosDate)
+{
+    ScannedRecPtr rec;
+    switch (m_settings.criteria.searchMode) {
+    case smMp3:
+        rec = std::make_unique<TNodeTagRec>();
+        break;
+    case smPicture:
+        rec = std::make_unique<TPicRec>();
+        break;
+    default:
+        rec = std::make_unique<dataTp>();
+        break;
+    }
+    ++m_accepted;
+    rec->Path = path;
+    rec->Size = size;
+    rec->FileDate = dosDate;
+    rec->Index = m_accepted - 1;
+    m_output.push_back(std::move(rec));
+    if (m_info) {
+        m_info->SrcTotalFile = m_accepted;
+        m_info->SrcTotalSpace += size;
+    }
+}
+
+void TSearchThread::reportProgress(const QString &folder, bool force)
+{
+    if (!m_progress)
+        return;
+    if (!force && m_sinceReport.elapsed() < m_settings.updateInterval)
+        return;
+    m_sinceReport.restart();
+    m_progress(m_accepted, folder);
+}
+
+} // namespace brx

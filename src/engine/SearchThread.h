@@ -1,0 +1,84 @@
+#pragma once
+
+#include "config/FilePattern.h"
+#include "config/SearchCriteria.h"
+#include "engine/NodeDataSearch.h"
+#include "engine/ScannedFile.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
+
+struct stat;
+
+namespace brx {
+
+struct TInfo;
+
+// The walk of the folder scanner. Runs on whatever thread calls run(); the
+// scanner component gives it a thread of its own.
+class TSearchThread
+{
+public:
+    struct Settings
+    {
+        QStringList paths;
+        bool subDirs = true;
+        int updateInterval = 500;
+        TSearchCriteria criteria;
+        TNodeDataSearch pattern;
+        TNodeDataSearchList exclusions;
+    };
+    using ProgressFn = std::function<void(int filesFound, const QString &folder)>;
+
+    TSearchThread(Settings settings, TScannedList &output, TInfo *info, const std::atomic<bool> &abort,
+                  ProgressFn progress);
+
+    void run();
+
+private:
+    struct DevIno
+    {
+        uint64_t dev;
+        uint64_t ino;
+        bool operator==(const DevIno &) const = default;
+    };
+    struct DevInoHash
+    {
+        size_t operator()(const DevIno &k) const noexcept { return k.ino * 0x9E3779B97F4A7C15ull ^ k.dev; }
+    };
+    struct ExclusionFit; // an exclusion entry whose folder fits the folder being read
+
+    void walkRoot(const QString &path);
+    void walk(int dirFd, const QString &folder, int depth);
+    bool enterFolder(int dirFd, DevIno &id); // false when already walked
+    void considerFile(int dirFd, const char *name, const QString &folder,
+                      const std::vector<const TNodeDataSearch *> &fits);
+    bool excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const;
+    bool acceptStat(const struct stat &st, uint32_t dosDate) const;
+    void appendRecord(const QString &path, int64_t size, uint32_t dosDate);
+    void reportProgress(const QString &folder, bool force);
+    bool aborted() const { return m_abort.load(std::memory_order_relaxed); }
+
+    Settings m_settings;
+    TFilePattern m_filePattern;
+    std::vector<QString> m_exclusionFolders; // ending in "/"
+    TScannedList &m_output;
+    TInfo *m_info;
+    const std::atomic<bool> &m_abort;
+    ProgressFn m_progress;
+
+    QElapsedTimer m_sinceReport;
+    int m_accepted = 0;
+    double m_minDay = 0; // whole days, 0 = no bound
+    double m_maxDay = 0;
+    std::unordered_set<DevIno, DevInoHash> m_walkedFolders;
+    std::unordered_set<DevIno, DevInoHash> m_linkedFiles; // files with more than one link
+};
+
+} // namespace brx

@@ -1,0 +1,78 @@
+#include "engine/mFileScanW.h"
+
+#include "engine/SearchAborted.h"
+#include "engine/SearchThread.h"
+
+#include <QThread>
+
+namespace brx {
+
+TmFileScanW::TmFileScanW(QObject *parent) : QObject(parent) {}
+
+TmFileScanW::~TmFileScanW()
+{
+    WaitFor();
+}
+
+bool TmFileScanW::isScanning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+void TmFileScanW::Start()
+{
+    if (isScanning())
+        return;
+    WaitFor();
+
+    TSearchThread::Settings settings;
+    settings.paths = m_paths; // later changes of Paths do not reach this scan
+    settings.subDirs = m_subDirs;
+    settings.updateInterval = m_updateInterval;
+    settings.criteria = m_criteria;
+    settings.pattern = m_pattern;
+    settings.exclusions = m_exclusions;
+
+    TScannedList *output = m_output ? m_output : &m_ownOutput;
+    TInfo *info = m_info;
+    const std::atomic<bool> *abort = m_abort ? m_abort : &SearchAborted;
+    auto progress = [this](int found, const QString &folder) {
+        emit WMFILEUPDATEPROGRESS(found, folder);
+        if (m_onUpdateProgress)
+            m_onUpdateProgress(found, folder);
+    };
+
+    m_thread.reset(QThread::create([=, this, settings = std::move(settings)]() mutable {
+        TScannedList &out = *output;
+        TSearchThread walk(std::move(settings), out, info, *abort, progress);
+        walk.run();
+        if (m_onReady)
+            m_onReady(out);
+        emit Ready();
+    }));
+    m_thread->setObjectName(QStringLiteral("TSearchThread"));
+    m_thread->start();
+}
+
+void TmFileScanW::WaitFor()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+TNodeDataSearchList BuildSystemExclusions(const TSearchCriteria &criteria, const QStringList &systemFolders)
+{
+    TNodeDataSearchList list;
+    if (!criteria.isExcludeSysFolder)
+        return list;
+    for (const QString &folder : systemFolders) {
+        TNodeDataSearch e;
+        e.folder = folder.trimmed();
+        e.recurse = true;
+        e.issearchallfile = true;
+        list.push_back(e);
+    }
+    return list;
+}
+
+} // namespace brx
