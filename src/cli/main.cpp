@@ -1,9 +1,46 @@
+#include "cli/CliScope.h"
+#include "cli/ScanCommand.h"
+
 #include <QCoreApplication>
 #include <cstdio>
+
+namespace {
+
+const char *const usage =
+    "Usage: duplicate-finder-cli COMMAND [OPTIONS] ...\n"
+    "\n"
+    "Commands:\n"
+    "  scan FOLDER...   list the files a search would consider\n"
+    "\n"
+    "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    std::fputs("usage: duplicate-finder-cli COMMAND ...\n", stderr);
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRX_VERSION));
+
+    QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fputs(usage, stderr);
+        return brx::cli::exitUsage;
+    }
+    const QString command = args.at(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        std::fputs(usage, stdout);
+        return brx::cli::exitOk;
+    }
+    if (command == QLatin1String("--version")) {
+        std::printf("duplicate-finder-cli %s\n", BRX_VERSION);
+        return brx::cli::exitOk;
+    }
+    args.removeAt(1); // the parser of a command sees the program name and the command's own arguments
+    if (command == QLatin1String("scan"))
+        return brx::cli::runScan(args);
+
+    std::fprintf(stderr, "duplicate-finder-cli: unknown command \"%s\"\n%s", qPrintable(command), usage);
+    return brx::cli::exitUsage;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+namespace brx::cli {
+
+// Buffered writing to a stdio stream; lines are built in memory and written in large blocks.
+class Writer
+{
+public:
+    explicit Writer(FILE *stream);
+    ~Writer();
+    Writer &operator<<(const QString &text);
+    Writer &operator<<(const char *text);
+    Writer &operator<<(qint64 value);
+    Writer &operator<<(char c);
+    void flush();
+    // False when a write failed (a full disk, a closed pipe).
+    bool ok() const { return m_ok; }
+
+private:
+    FILE *m_stream;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+// A JSON string literal with its quotes.
+QString jsonString(const QString &text);
+// "YYYY-MM-DDTHH:MM:SS" of a DOS date-time (local time).
+QString isoFromDosDateTime(uint32_t dos);
+
+// Progress lines on stderr: shown when stderr is a terminal, or always when forced.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(bool force = false);
+    bool enabled() const { return m_enabled; }
+    void show(const QString &text);
+    void clear();
+
+private:
+    bool m_enabled;
+    bool m_shown = false;
+    bool m_terminal;
+};
+
+} // namespace brx::cli

@@ -1,0 +1,36 @@
+#include "cli/Interrupt.h"
+
+#include "engine/SearchAborted.h"
+
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+namespace brx::cli {
+
+namespace {
+std::atomic<bool> interrupted{false};
+
+void onInterrupt(int)
+{
+    if (interrupted.exchange(true))
+        _exit(130);
+    SearchAborted.store(true);
+}
+} // namespace
+
+void installInterruptHandler()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool wasInterrupted()
+{
+    return interrupted.load();
+}
+
+} // namespace brx::cli

@@ -1,0 +1,106 @@
+#include "cli/ScanCommand.h"
+
+#include "cli/CliOutput.h"
+#include "cli/CliScope.h"
+#include "cli/Interrupt.h"
+#include "config/LinuxPlatformServices.h"
+#include "engine/SearchAborted.h"
+#include "engine/mFileScanW.h"
+#include "results/Info.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+
+namespace brx::cli {
+
+namespace {
+
+void printText(const TScannedList &files, const TInfo &info, Writer &out)
+{
+    for (const ScannedRecPtr &f : files)
+        out << qint64(f->Size) << '\t' << isoFromDosDateTime(f->FileDate) << '\t' << f->Path << '\n';
+    out << qint64(info.SrcTotalFile) << " files, " << info.SrcTotalSpace << " bytes\n";
+}
+
+void printJson(const TScannedList &files, const TInfo &info, Writer &out)
+{
+    out << "{\"files\":[";
+    bool first = true;
+    for (const ScannedRecPtr &f : files) {
+        out << (first ? "\n" : ",\n") << "{\"path\":" << jsonString(f->Path) << ",\"size\":" << qint64(f->Size)
+            << ",\"modified\":\"" << isoFromDosDateTime(f->FileDate) << "\"}";
+        first = false;
+    }
+    out << "],\n\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace
+        << "}\n";
+}
+
+} // namespace
+
+int runScan(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "List the files that a true-duplicate search would consider in the given folders."));
+    parser.addHelpOption();
+    CliScope::addOptions(parser);
+    const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output: text (default) or json."),
+                                          QStringLiteral("text|json"), QStringLiteral("text"));
+    const QCommandLineOption progressOption(QStringLiteral("progress"),
+                                            QStringLiteral("Show progress on stderr even when it is no terminal."));
+    parser.addOptions({formatOption, progressOption});
+
+    QString error;
+    if (!parseCommand(parser, args, error)) {
+        std::fprintf(stderr, "duplicate-finder-cli scan: %s\n", qPrintable(error));
+        return exitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(exitOk);
+    const QString format = parser.value(formatOption);
+    if (format != QLatin1String("text") && format != QLatin1String("json")) {
+        std::fprintf(stderr, "duplicate-finder-cli scan: --format: unknown format \"%s\"\n", qPrintable(format));
+        return exitUsage;
+    }
+    CliScope scope;
+    if (!scope.read(parser, error)) {
+        std::fprintf(stderr, "duplicate-finder-cli scan: %s\n", qPrintable(error));
+        return exitUsage;
+    }
+
+    TScannedList files;
+    TInfo info;
+    SearchAborted = false;
+    installInterruptHandler();
+
+    ProgressLine progress(parser.isSet(progressOption));
+    TmFileScanW scanner;
+    scanner.setPaths(scope.folders);
+    scanner.setCriteria(scope.criteria);
+    scanner.setPattern(scope.pattern);
+    scanner.setExclusions(BuildSystemExclusions(scope.criteria, LinuxPlatformServices().systemFolders()));
+    scanner.setOutput(&files);
+    scanner.setStatistics(&info);
+    if (progress.enabled()) {
+        scanner.setOnUpdateProgress([&progress](int found, const QString &folder) {
+            progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
+        });
+    }
+    scanner.Start();
+    scanner.WaitFor();
+    progress.clear();
+
+    Writer out(stdout);
+    if (format == QLatin1String("json"))
+        printJson(files, info, out);
+    else
+        printText(files, info, out);
+    out.flush();
+    if (!out.ok()) {
+        std::fprintf(stderr, "duplicate-finder-cli scan: cannot write the output\n");
+        return exitFailure;
+    }
+    return wasInterrupted() ? exitInterrupted : exitOk;
+}
+
+} // namespace brx::cli

@@ -1,0 +1,117 @@
+#include "CliRunner.h"
+#include "TempTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+class TestCliScan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void jsonListsAcceptedFiles();
+    void scopeOptions_data();
+    void scopeOptions();
+    void textFormat();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void TestCliScan::jsonListsAcceptedFiles()
+{
+    TempTree t;
+    t.file("a.txt", "hello", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6)));
+    t.file("sub/b \"quoted\".bin", QByteArray(5000, 'x'));
+    t.file("empty", "");
+    const CliRun run = runCli({"scan", "--format", "json", t.root()});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc["scanned_files"].toInt(), 2);
+    QCOMPARE(doc["scanned_bytes"].toInteger(), 5005);
+    const QJsonArray files = doc["files"].toArray();
+    QCOMPARE(files.size(), 2);
+    QStringList paths;
+    for (const auto &f : files)
+        paths << f.toObject()["path"].toString();
+    QVERIFY(paths.contains(t.root() + "sub/b \"quoted\".bin"));
+    for (const auto &f : files) {
+        if (f.toObject()["path"].toString().endsWith("a.txt")) {
+            QCOMPARE(f.toObject()["size"].toInt(), 5);
+            QCOMPARE(f.toObject()["modified"].toString(), QString("2020-01-02T03:04:06"));
+        }
+    }
+}
+
+void TestCliScan::scopeOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("count");
+    QTest::newRow("defaults") << QStringList{} << 4;
+    QTest::newRow("hidden") << QStringList{"--hidden"} << 5;
+    QTest::newRow("empty") << QStringList{"--include-empty"} << 5;
+    QTest::newRow("min") << QStringList{"--min-size", "1KB"} << 2;
+    QTest::newRow("max") << QStringList{"--max-size", "1024"} << 3;
+    QTest::newRow("types") << QStringList{"--types", "*.JPG; *.png"} << 2;
+    QTest::newRow("since") << QStringList{"--since", "2021-06-01"} << 1;
+    QTest::newRow("until") << QStringList{"--until", "2021-05-31"} << 3;
+}
+
+void TestCliScan::scopeOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, count);
+    TempTree t;
+    const QDateTime old(QDate(2021, 5, 31), QTime(23, 0));
+    t.file("small.jpg", "x", old);
+    t.file("exact.png", QByteArray(1024, 'x'), old);
+    t.file("big.txt", QByteArray(4096, 'x'), old);
+    t.file("new.txt", "recent", QDateTime(QDate(2021, 6, 1), QTime(0, 30)));
+    t.file(".hidden", "x", old);
+    t.file("zero.txt", "", old);
+    const CliRun run = runCli(QStringList{"scan", "--format", "json"} + options + QStringList{t.root()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(run.out).object()["scanned_files"].toInt(), count);
+}
+
+void TestCliScan::textFormat()
+{
+    TempTree t;
+    t.file("one", "1234", QDateTime(QDate(2019, 12, 31), QTime(23, 59, 58)));
+    const CliRun run = runCli({"scan", t.root()});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QByteArray("4\t2019-12-31T23:59:58\t") + (t.root() + "one").toUtf8());
+    QCOMPARE(lines[1], QByteArray("1 files, 4 bytes"));
+    QVERIFY(run.err.isEmpty()); // no progress when stderr is no terminal
+}
+
+void TestCliScan::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("unknown option") << QStringList{"scan", "--frobnicate", "."} << "frobnicate";
+    QTest::newRow("bad size") << QStringList{"scan", "--min-size", "12XB", "."} << "12XB";
+    QTest::newRow("bad date") << QStringList{"scan", "--since", "2021-13-01", "."} << "2021-13-01";
+    QTest::newRow("bad format") << QStringList{"scan", "--format", "xml", "."} << "xml";
+    QTest::newRow("no folder") << QStringList{"scan"} << "FOLDER";
+    QTest::newRow("missing folder") << QStringList{"scan", "/no/such/folder"} << "/no/such/folder";
+    QTest::newRow("empty types") << QStringList{"scan", "--types", " ; ", "."} << "--types";
+    QTest::newRow("unknown command") << QStringList{"scna"} << "scna";
+}
+
+void TestCliScan::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    const CliRun run = runCli(args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named.toUtf8()), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliScan)
+#include "tst_cli_scan.moc"
