@@ -1,5 +1,8 @@
 #include "cli/CliOutput.h"
 
+#include <QStringEncoder>
+
+#include <charconv>
 #include <unistd.h>
 
 namespace brx::cli {
@@ -8,7 +11,7 @@ namespace {
 constexpr qsizetype kFlushAt = 1 << 16;
 }
 
-Writer::Writer(FILE *stream) : m_stream(stream)
+Writer::Writer(FILE *stream, QByteArray *sink) : m_stream(stream), m_sink(sink)
 {
     m_buffer.reserve(kFlushAt + 4096);
 }
@@ -20,7 +23,12 @@ Writer::~Writer()
 
 Writer &Writer::operator<<(const QString &text)
 {
-    m_buffer += text.toUtf8();
+    // Encode straight into the buffer: no temporary per piece.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + text.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char *end = encoder.appendToBuffer(m_buffer.data() + at, text);
+    m_buffer.truncate(end - m_buffer.constData());
     if (m_buffer.size() >= kFlushAt)
         flush();
     return *this;
@@ -28,7 +36,7 @@ Writer &Writer::operator<<(const QString &text)
 
 Writer &Writer::operator<<(const char *text)
 {
-    m_buffer += text;
+    m_buffer.append(text);
     if (m_buffer.size() >= kFlushAt)
         flush();
     return *this;
@@ -36,13 +44,32 @@ Writer &Writer::operator<<(const char *text)
 
 Writer &Writer::operator<<(qint64 value)
 {
-    m_buffer += QByteArray::number(value);
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    m_buffer.append(digits, result.ptr - digits);
     return *this;
 }
 
 Writer &Writer::operator<<(char c)
 {
-    m_buffer += c;
+    m_buffer.append(c);
+    return *this;
+}
+
+Writer &Writer::operator<<(const IsoDate &date)
+{
+    const uint32_t d = date.dos >> 16;
+    const uint32_t t = date.dos & 0xFFFF;
+    const unsigned fields[6] = {(d >> 9) + 1980, (d >> 5) & 0x0F, d & 0x1F, t >> 11, (t >> 5) & 0x3F, (t & 0x1F) * 2};
+    char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0', '0', ':', '0', '0', ':', '0', '0'};
+    const int at[6] = {0, 5, 8, 11, 14, 17};
+    const int width[6] = {4, 2, 2, 2, 2, 2};
+    for (int i = 0; i < 6; ++i) {
+        unsigned v = fields[i];
+        for (int k = width[i] - 1; k >= 0; --k, v /= 10)
+            text[at[i] + k] = char('0' + v % 10);
+    }
+    m_buffer.append(text, sizeof text);
     return *this;
 }
 
@@ -50,6 +77,11 @@ void Writer::flush()
 {
     if (m_buffer.isEmpty())
         return;
+    if (m_sink) {
+        m_sink->append(m_buffer);
+        m_buffer.clear();
+        return;
+    }
     if (std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_stream) != size_t(m_buffer.size()))
         m_ok = false;
     if (std::fflush(m_stream) != 0)
@@ -84,11 +116,11 @@ QString jsonString(const QString &text)
 
 QString isoFromDosDateTime(uint32_t dos)
 {
-    const uint32_t date = dos >> 16;
-    const uint32_t time = dos & 0xFFFF;
-    char text[24];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", (date >> 9) + 1980, (date >> 5) & 0x0F,
-                  date & 0x1F, time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+    QByteArray text;
+    {
+        Writer w(nullptr, &text);
+        w << IsoDate{dos};
+    }
     return QString::fromLatin1(text);
 }
 

@@ -7,22 +7,31 @@
 
 namespace brx::cli {
 
+// A DOS date-time written as "YYYY-MM-DDTHH:MM:SS".
+struct IsoDate
+{
+    uint32_t dos;
+};
+
 // Buffered writing to a stdio stream; lines are built in memory and written in large blocks.
 class Writer
 {
 public:
-    explicit Writer(FILE *stream);
+    // Writes to stream, or appends to sink when one is given.
+    explicit Writer(FILE *stream, QByteArray *sink = nullptr);
     ~Writer();
     Writer &operator<<(const QString &text);
     Writer &operator<<(const char *text);
     Writer &operator<<(qint64 value);
     Writer &operator<<(char c);
+    Writer &operator<<(const IsoDate &date);
     void flush();
     // False when a write failed (a full disk, a closed pipe).
     bool ok() const { return m_ok; }
 
 private:
     FILE *m_stream;
+    QByteArray *m_sink;
     QByteArray m_buffer;
     bool m_ok = true;
 };

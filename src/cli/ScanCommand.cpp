@@ -18,7 +18,7 @@ namespace {
 void printText(const TScannedList &files, const TInfo &info, Writer &out)
 {
     for (const ScannedRecPtr &f : files)
-        out << qint64(f->Size) << '\t' << isoFromDosDateTime(f->FileDate) << '\t' << f->Path << '\n';
+        out << qint64(f->Size) << '\t' << IsoDate{f->FileDate} << '\t' << f->Path << '\n';
     out << qint64(info.SrcTotalFile) << " files, " << info.SrcTotalSpace << " bytes\n";
 }
 
@@ -28,7 +28,7 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
     bool first = true;
     for (const ScannedRecPtr &f : files) {
         out << (first ? "\n" : ",\n") << "{\"path\":" << jsonString(f->Path) << ",\"size\":" << qint64(f->Size)
-            << ",\"modified\":\"" << isoFromDosDateTime(f->FileDate) << "\"}";
+            << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
         first = false;
     }
     out << "],\n\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace

@@ -4,8 +4,8 @@
 
 namespace brx {
 
-TNodeDataSearchList BuildFolderEntries(const QStringList &folders, quint8 mode, bool allSupportedTypes,
-                                       const QString &patternText)
+TNodeDataSearchList BuildFolderEntries(
+    const QStringList &folders, quint8 mode, bool allSupportedTypes, const QString &patternText)
 {
     TNodeDataSearch entry;
     entry.issearchallfile = allSupportedTypes;

@@ -20,7 +20,7 @@ inline const QString PictureFilePattern = QStringLiteral(
 // With allSupportedTypes every file is scanned in the true-duplicate and
 // similar-name modes, and the mode's own pattern in the MP3 and picture
 // modes; otherwise the whole patternText is the entry's type list.
-TNodeDataSearchList BuildFolderEntries(const QStringList &folders, quint8 mode, bool allSupportedTypes,
-                                       const QString &patternText);
+TNodeDataSearchList BuildFolderEntries(
+    const QStringList &folders, quint8 mode, bool allSupportedTypes, const QString &patternText);
 
 } // namespace brx

@@ -15,11 +15,13 @@ struct TScannedRec
 {
     virtual ~TScannedRec() = default;
 
-    uint8_t Kind = kindData;
+    // Kind sits last so the kinds' own fields can share its padding: a search
+    // of a million files holds a million of these.
     QString Path;          // the folder as walked plus the file name
     int64_t Size = 0;      // bytes
     uint32_t FileDate = 0; // DOS date-time, local time
     int32_t Index = 0;     // order of acceptance in this search, from 0
+    uint8_t Kind = kindData;
 
 protected:
     explicit TScannedRec(uint8_t kind) : Kind(kind) {}

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cmath>
@@ -61,6 +62,20 @@ bool readListing(int fd, std::vector<char> &names, std::vector<DirEntry> &entrie
 int openFolder(int parentFd, const char *name)
 {
     return openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+// folder + name in a string of exactly the needed size: the records of a
+// large search hold hundreds of thousands of these.
+QString joinPath(const QString &folder, const char *name)
+{
+    const qsizetype nameBytes = qsizetype(std::strlen(name));
+    QString path(folder.size() + nameBytes, Qt::Uninitialized);
+    QChar *out = path.data();
+    std::copy(folder.cbegin(), folder.cend(), out);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar *end = decoder.appendToBuffer(out + folder.size(), QByteArrayView(name, nameBytes));
+    path.truncate(end - path.constData());
+    return path;
 }
 
 double dosDay(uint32_t dos)
@@ -258,7 +273,7 @@ void TSearchThread::considerFile(int dirFd, const char *name, const QString &fol
     // A second link to a file already recorded is the same file.
     if (st.st_nlink > 1 && !m_linkedFiles.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second)
         return;
-    appendRecord(folder + QString::fromUtf8(name), int64_t(st.st_size), dosDate);
+    appendRecord(joinPath(folder, name), int64_t(st.st_size), dosDate);
 }
 
 bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
