@@ -17,6 +17,8 @@ TFilePattern::TFilePattern(const QString &text)
 
 QString TFilePattern::typeToken(QStringView fileName)
 {
+    // Only the name counts: a dot in a folder name is no extension.
+    fileName = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)
         return QStringLiteral("*..");
@@ -28,6 +30,11 @@ bool TFilePattern::matches(QStringView fileName) const
     if (m_tokens.empty())
         return false;
     const QString token = typeToken(fileName);
+    // "?" and "*" are legal in Linux file names, but a token holding them
+    // reads as a wildcard, and tokens are not wildcards: such a file never
+    // matches.
+    if (token.indexOf(u'?') >= 0 || token.indexOf(u'*', 1) >= 0)
+        return false;
     return std::find(m_tokens.begin(), m_tokens.end(), token) != m_tokens.end();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 namespace brx {
 
 // Search modes, the index of the mode radio group.
@@ -46,6 +48,17 @@ struct TSearchCriteria
     quint8 searchMode = smTrueDuplicate;
     bool isImmediateSearch = true;
     bool isSearchFinish = false;
+
+    bool operator==(const TSearchCriteria &) const = default;
 };
+
+// A freshly constructed criteria object for a search in mode; the similar-name
+// mode compares name and type but not size.
+TSearchCriteria criteriaForMode(quint8 mode);
+
+// The mode-change rule: the criteria to show after the user picks newMode
+// while the criteria area is set up for remembered; nothing when the two are
+// the same, so a click on the current mode keeps everything the user set.
+std::optional<TSearchCriteria> criteriaForModeChange(quint8 remembered, quint8 newMode);
 
 } // namespace brx
