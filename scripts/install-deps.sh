@@ -9,6 +9,7 @@ packages=(
   libgl-dev
   libtag1-dev libjpeg62-turbo-dev zlib1g-dev libsqlite3-dev libsimpleini-dev
   libgtest-dev libbenchmark-dev
+  dbus-daemon adwaita-icon-theme
 )
 
 missing=()

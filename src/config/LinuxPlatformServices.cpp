@@ -1,0 +1,693 @@
+#include "config/LinuxPlatformServices.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLockFile>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace brx {
+
+namespace {
+
+// File-system magic numbers (statfs f_type) of network file systems.
+constexpr quint32 NfsMagic = 0x6969;
+constexpr quint32 CifsMagic = 0xFF534D42;
+constexpr quint32 SmbMagic = 0x517B;
+constexpr quint32 Smb2Magic = 0xFE534D42;
+constexpr quint32 CephMagic = 0x00C36400;
+constexpr quint32 AfsMagic = 0x5346414F; // OpenAFS
+constexpr quint32 KafsMagic = 0x6B414653; // the kernel's AFS client
+constexpr quint32 V9fsMagic = 0x01021997; // 9P
+constexpr quint32 FuseMagic = 0x65735546;
+
+constexpr size_t CopyBufferSize = 1 << 20;
+constexpr int DBusTimeoutMs = 5000;
+
+const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString FileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString LogindService = QStringLiteral("org.freedesktop.login1");
+const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes its descriptor on every path.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes now and reports whether the close succeeded (write errors can surface here).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool exists(const QByteArray &path)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
+}
+
+bool writeAll(int fd, const char *data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= size_t(written);
+    }
+    return true;
+}
+
+bool copyContent(int in, int out)
+{
+    std::vector<char> buffer(CopyBufferSize);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!writeAll(out, buffer.data(), size_t(got)))
+            return false;
+    }
+}
+
+ssize_t readFullyAt(int fd, char *data, size_t length, off_t offset)
+{
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, data + done, length - done, offset + off_t(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += size_t(got);
+    }
+    return ssize_t(done);
+}
+
+// Both descriptors hold the same bytes (read back from the start).
+bool sameContent(int a, int b)
+{
+    struct stat sa, sb;
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> bufferA(CopyBufferSize), bufferB(CopyBufferSize);
+    for (off_t offset = 0;;) {
+        const ssize_t gotA = readFullyAt(a, bufferA.data(), bufferA.size(), offset);
+        const ssize_t gotB = readFullyAt(b, bufferB.data(), bufferB.size(), offset);
+        if (gotA < 0 || gotA != gotB)
+            return false;
+        if (gotA == 0)
+            return offset == sa.st_size;
+        if (memcmp(bufferA.data(), bufferB.data(), size_t(gotA)) != 0)
+            return false;
+        offset += gotA;
+    }
+}
+
+// Renames without ever replacing an existing name. Returns 0 or the errno.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return error;
+    // The file system cannot refuse to replace in a rename: a hard link can.
+    if (::link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) != 0) {
+            error = errno;
+            ::unlink(to.constData());
+            return error;
+        }
+        return 0;
+    }
+    error = errno;
+    if (error == EEXIST || error == EXDEV)
+        return error;
+    // Neither (FAT, some network shares): look first, then rename.
+    if (exists(to))
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Copies the modes and times (and for a move the owner) of a file onto a copy of it; best effort.
+void copyMetadata(int out, const struct stat &source, mode_t modeMask, bool keepOwner)
+{
+    if (keepOwner && ::fchown(out, source.st_uid, source.st_gid) != 0) {
+        // Only root can give a file away; the moved file then belongs to us.
+    }
+    ::fchmod(out, source.st_mode & modeMask);
+    const struct timespec times[2] = { source.st_atim, source.st_mtim };
+    ::futimens(out, times);
+}
+
+// A regular file opened for reading; FIFOs and devices are refused without blocking.
+int openRegularForReading(const QByteArray &path, int extraFlags, struct stat *st)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+MoveResult moveAcrossDevices(const QByteArray &source, const QByteArray &target, bool overwrite)
+{
+    if (!overwrite && exists(target))
+        return MoveResult::TargetExists;
+    // Removing the source needs a writable folder; find out before copying anything.
+    if (::access(folderOf(source).constData(), W_OK | X_OK) != 0)
+        return MoveResult::Failed;
+
+    struct stat sourceStat;
+    Fd in(openRegularForReading(source, O_NOFOLLOW, &sourceStat));
+    if (!in.isValid())
+        return MoveResult::Failed;
+
+    QByteArray temporary = folderOf(target) + "/.brx-move-XXXXXX";
+    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out.isValid())
+        return MoveResult::Failed;
+
+    bool ok = copyContent(in.get(), out.get()) && ::fsync(out.get()) == 0;
+    if (ok) {
+        // Read the copy back from the disk, not from what we just wrote to the cache.
+        ::posix_fadvise(out.get(), 0, 0, POSIX_FADV_DONTNEED);
+        ok = sameContent(in.get(), out.get());
+    }
+    if (ok) {
+        copyMetadata(out.get(), sourceStat, 07777, true);
+        ok = out.close();
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return MoveResult::Failed;
+    }
+
+    const int error = overwrite ? (::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno)
+                                : renameNoReplace(temporary, target);
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return error == EEXIST && !overwrite ? MoveResult::TargetExists : MoveResult::Failed;
+    }
+    if (::unlink(source.constData()) != 0) {
+        // A move that cannot remove its source leaves no second copy behind.
+        ::unlink(target.constData());
+        return MoveResult::Failed;
+    }
+    return MoveResult::Moved;
+}
+
+bool hasGuiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QDBusMessage callFileManager(const QDBusConnection &bus, const QString &method, const QString &path)
+{
+    QDBusMessage message
+        = QDBusMessage::createMethodCall(FileManagerService, FileManagerPath, FileManagerService, method);
+    message << QStringList {
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+    } << QString();
+    if (!bus.isConnected())
+        return message.createErrorReply(QDBusError::Disconnected, QStringLiteral("no session bus"));
+    return bus.call(message, QDBus::Block, DBusTimeoutMs);
+}
+
+// True when ListInhibitors names a program that blocks shutting down.
+bool shutdownBlocked(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(ssssuu)"))
+        return false;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    bool blocked = false;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString what, who, why, mode;
+        uint uid = 0, pid = 0;
+        list.beginStructure();
+        list >> what >> who >> why >> mode >> uid >> pid;
+        list.endStructure();
+        if (mode == QLatin1String("block")
+            && what.split(QLatin1Char(':')).contains(QLatin1String("shutdown")))
+            blocked = true;
+    }
+    list.endArray();
+    return blocked;
+}
+
+// The Icon= entry of a desktop entry file, or empty.
+QString desktopEntryIcon(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.read(64 * 1024);
+    bool inMainGroup = false;
+    for (const QByteArray &rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (inMainGroup && line.startsWith("Icon")) {
+            const int equals = line.indexOf('=');
+            if (equals > 0 && line.left(equals).trimmed() == "Icon")
+                return QString::fromUtf8(line.mid(equals + 1).trimmed());
+        }
+    }
+    return {};
+}
+
+class InstanceLock final : public IInstanceLock
+{
+public:
+    explicit InstanceLock(const QString &fileName)
+        : m_file(fileName)
+    {
+        // A running owner keeps the lock however long it runs; only a dead owner's lock is stale.
+        m_file.setStaleLockTime(0);
+        m_held = m_file.tryLock(0);
+    }
+    bool isHeld() const override { return m_held; }
+
+private:
+    QLockFile m_file;
+    bool m_held = false;
+};
+
+} // namespace
+
+LinuxPlatformServices::LinuxPlatformServices() = default;
+LinuxPlatformServices::~LinuxPlatformServices() = default;
+
+std::optional<QString> LinuxPlatformServices::knownFolder(KnownFolder which) const
+{
+    QString folder;
+    switch (which) {
+    case KnownFolder::AppData:
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        break;
+    case KnownFolder::Documents:
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        break;
+    }
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+QStringList LinuxPlatformServices::systemFolders() const
+{
+    return { QStringLiteral("/usr"), QStringLiteral("/etc"), QStringLiteral("/boot"), QStringLiteral("/opt"),
+        QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/var/lib"),
+        QStringLiteral("/snap") };
+}
+
+std::optional<std::vector<FolderEntry>> LinuxPlatformServices::listFolder(const QString &folder) const
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+
+    std::vector<FolderEntry> entries;
+    bool failed = false;
+    for (;;) {
+        errno = 0;
+        const dirent *item = ::readdir(dir);
+        if (!item) {
+            failed = errno != 0;
+            break;
+        }
+        const char *name = item->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        // Never follow a link and never open an entry: a FIFO or device is only looked at.
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // removed meanwhile, or not searchable
+
+        FolderEntry entry;
+        entry.name = QFile::decodeName(name);
+        entry.isDirectory = S_ISDIR(st.st_mode);
+        entry.isSymLink = S_ISLNK(st.st_mode);
+        entry.isSystem = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+        entry.isHidden = name[0] == '.';
+        entry.isReadOnly
+            = !entry.isSymLink && ::faccessat(fd, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
+        entry.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+        entry.lastWrite = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::LocalTime);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir); // closes fd too
+    if (failed)
+        return std::nullopt;
+    return entries;
+}
+
+bool LinuxPlatformServices::isNetworkFile(const QString &path) const
+{
+    const QByteArray name = encoded(path);
+    struct statfs fs;
+    if (::statfs(name.constData(), &fs) != 0)
+        return false;
+    switch (quint32(fs.f_type)) {
+    case NfsMagic:
+    case CifsMagic:
+    case SmbMagic:
+    case Smb2Magic:
+    case CephMagic:
+    case AfsMagic:
+    case KafsMagic:
+    case V9fsMagic:
+        return true;
+    case FuseMagic: {
+        // FUSE carries local file systems too; only sshfs is a network one.
+        struct stat st;
+        if (::stat(name.constData(), &st) != 0)
+            return false;
+        QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+        if (!mountInfo.open(QIODevice::ReadOnly))
+            return false;
+        return mountTypeOf(mountInfo.readAll(), major(st.st_dev), minor(st.st_dev)) == "fuse.sshfs";
+    }
+    default:
+        return false;
+    }
+}
+
+QByteArray LinuxPlatformServices::mountTypeOf(const QByteArray &mountInfo, quint32 major, quint32 minor)
+{
+    const QByteArray device = QByteArray::number(major) + ':' + QByteArray::number(minor);
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields.at(2) != device)
+            continue;
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"), 6);
+        if (separator > 0 && separator + 1 < fields.size() && !fields.at(separator + 1).isEmpty())
+            return fields.at(separator + 1);
+    }
+    return {};
+}
+
+bool LinuxPlatformServices::moveToTrash(const QString &path)
+{
+    const QByteArray name = encoded(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return false; // files only, like the search
+        QFile::moveToTrash(path);
+    }
+    return !exists(name);
+}
+
+bool LinuxPlatformServices::deleteFile(const QString &path)
+{
+    const QByteArray name = encoded(path);
+    ::unlink(name.constData());
+    return !exists(name);
+}
+
+MoveResult LinuxPlatformServices::moveFile(const QString &source, const QString &target, bool overwrite)
+{
+    const QByteArray from = encoded(source);
+    const QByteArray to = encoded(target);
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return MoveResult::Failed;
+
+    const int error = overwrite ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
+                                : renameNoReplace(from, to);
+    if (error == 0)
+        return MoveResult::Moved;
+    if (error == EEXIST && !overwrite)
+        return MoveResult::TargetExists;
+    // Links and special files are moved only by rename, never copied.
+    if (error != EXDEV || !S_ISREG(st.st_mode))
+        return MoveResult::Failed;
+    return moveAcrossDevices(from, to, overwrite);
+}
+
+bool LinuxPlatformServices::copyFile(const QString &source, const QString &target)
+{
+    const QByteArray to = encoded(target);
+    struct stat st;
+    Fd in(openRegularForReading(encoded(source), 0, &st));
+    if (!in.isValid())
+        return false;
+    // O_EXCL: an existing file (or link) at the target is never opened, so never truncated.
+    Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.isValid())
+        return false;
+    bool ok = copyContent(in.get(), out.get());
+    if (ok) {
+        copyMetadata(out.get(), st, 0777, false);
+        ok = out.close();
+    }
+    if (!ok)
+        ::unlink(to.constData()); // ours: created by this call
+    return ok;
+}
+
+bool LinuxPlatformServices::openWithShell(const QString &path)
+{
+    if (!hasGuiApplication())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool LinuxPlatformServices::revealInFileManager(const QString &path)
+{
+    if (callFileManager(sessionBus(), QStringLiteral("ShowItems"), path).type() == QDBusMessage::ReplyMessage)
+        return true;
+    return openWithShell(QFileInfo(path).absolutePath());
+}
+
+bool LinuxPlatformServices::showProperties(const QString &path)
+{
+    return callFileManager(sessionBus(), QStringLiteral("ShowItemProperties"), path).type()
+        == QDBusMessage::ReplyMessage;
+}
+
+QIcon LinuxPlatformServices::fileIcon(const QString &path) const
+{
+    if (!hasGuiApplication())
+        return {};
+    const QByteArray name = encoded(path);
+    struct stat st;
+    const bool found = ::stat(name.constData(), &st) == 0;
+    const bool regular = found && S_ISREG(st.st_mode);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+
+    // Icon files and desktop entries bring their own icon.
+    if (regular && suffix == QLatin1String("ico") && QImageReader(path).canRead())
+        return QIcon(path);
+    if (regular && suffix == QLatin1String("desktop")) {
+        const QString iconName = desktopEntryIcon(path);
+        if (QDir::isAbsolutePath(iconName)) {
+            if (QImageReader(iconName).canRead())
+                return QIcon(iconName);
+        } else if (!iconName.isEmpty()) {
+            const QIcon themed = QIcon::fromTheme(iconName);
+            if (!themed.isNull())
+                return themed;
+        }
+    }
+
+    QMimeDatabase mimes;
+    QMimeType mime;
+    if (found && S_ISDIR(st.st_mode))
+        mime = mimes.mimeTypeForName(QStringLiteral("inode/directory"));
+    else // only a regular file may be opened to sniff its content
+        mime = mimes.mimeTypeForFile(
+            path, regular ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(mime.genericIconName());
+    return icon;
+}
+
+QString LinuxPlatformServices::thumbnailCachePath(const QString &path, const QString &flavour)
+{
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    const QByteArray digest = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/thumbnails/") + flavour + QLatin1Char('/') + QString::fromLatin1(digest)
+        + QStringLiteral(".png");
+}
+
+QSize LinuxPlatformServices::fitInto(const QSize &size, const QSize &box)
+{
+    if (size.width() <= box.width() && size.height() <= box.height())
+        return size;
+    const double scale = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+    return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
+}
+
+QImage LinuxPlatformServices::thumbnail(const QString &path, const QSize &size) const
+{
+    if (size.isEmpty())
+        return {};
+    struct stat st;
+    if (::stat(encoded(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {}; // a FIFO or device is never opened
+
+    const auto fitted = [&size](QImage image) {
+        if (image.width() > size.width() || image.height() > size.height())
+            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    };
+
+    // A thumbnail another program made, as long as it was made of this version of the file.
+    const QString mtime = QString::number(qint64(st.st_mtim.tv_sec));
+    const bool small = size.width() <= 128 && size.height() <= 128;
+    const QString normal = QStringLiteral("normal"), large = QStringLiteral("large");
+    for (const QString &flavour : { small ? normal : large, small ? large : normal }) {
+        QImageReader cached(thumbnailCachePath(path, flavour), "png");
+        const QImage image = cached.read();
+        if (!image.isNull() && image.text(QStringLiteral("Thumb::MTime")) == mtime)
+            return fitted(image);
+    }
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize native = reader.size();
+    if (native.isValid() && !native.isEmpty()) {
+        // Decoders that can scale (JPEG) then decode only what the thumbnail needs.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        reader.setScaledSize(fitInto(native, turned ? size.transposed() : size));
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return fitted(image);
+}
+
+bool LinuxPlatformServices::playSound(const QString &)
+{
+    return false; // not available without the desktop
+}
+
+bool LinuxPlatformServices::requestAttention()
+{
+    return false; // not available without the desktop
+}
+
+bool LinuxPlatformServices::shutdown(bool force)
+{
+    const QDBusConnection bus = systemBus();
+    if (!bus.isConnected())
+        return false;
+    if (!force) {
+        const QDBusMessage list = QDBusMessage::createMethodCall(
+            LogindService, LogindPath, LogindManager, QStringLiteral("ListInhibitors"));
+        if (shutdownBlocked(bus.call(list, QDBus::Block, DBusTimeoutMs)))
+            return false;
+    }
+    QDBusMessage powerOff = QDBusMessage::createMethodCall(
+        LogindService, LogindPath, LogindManager, QStringLiteral("PowerOff"));
+    powerOff << false; // not interactive: no authentication dialog
+    return bus.call(powerOff, QDBus::Block, DBusTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+std::unique_ptr<IInstanceLock> LinuxPlatformServices::acquireInstanceLock(const QString &name)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    QString fileName = name.isEmpty() ? QStringLiteral("instance") : name;
+    fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return std::make_unique<InstanceLock>(folder + QLatin1Char('/') + fileName + QStringLiteral(".lock"));
+}
+
+QDBusConnection LinuxPlatformServices::sessionBus() const
+{
+    return QDBusConnection::sessionBus();
+}
+
+QDBusConnection LinuxPlatformServices::systemBus() const
+{
+    return QDBusConnection::systemBus();
+}
+
+} // namespace brx

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "config/PlatformServices.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+
+namespace brx {
+
+// The platform services on a Linux desktop: POSIX calls for files, the
+// freedesktop D-Bus interfaces for the file manager and logind, the
+// freedesktop trash and thumbnail cache. Sound and window attention need the
+// desktop program and report failure here (DesktopPlatformServices adds them).
+class LinuxPlatformServices : public IPlatformServices
+{
+public:
+    LinuxPlatformServices();
+    ~LinuxPlatformServices() override;
+
+    std::optional<QString> knownFolder(KnownFolder which) const override;
+    QStringList systemFolders() const override;
+    // Symbolic links are reported with isSymLink and isSystem set (a link is
+    // neither a regular file nor a folder); their targets are never looked at.
+    // Devices, FIFOs and sockets are only stat'ed, never opened.
+    std::optional<std::vector<FolderEntry>> listFolder(const QString &folder) const override;
+    bool isNetworkFile(const QString &path) const override;
+
+    // Files only: a folder is never sent to the trash.
+    bool moveToTrash(const QString &path) override;
+    bool deleteFile(const QString &path) override;
+    // Across file systems: copy to a hidden temporary file beside the target,
+    // flush it, compare size and content with the source, put it in place
+    // (without replacing anything unless overwrite), and only then remove the
+    // source. Any failure removes the copy and keeps the source.
+    MoveResult moveFile(const QString &source, const QString &target, bool overwrite) override;
+    // Creates the target exclusively, so an existing file is never truncated.
+    // Keeps the source's permission bits and modification time.
+    bool copyFile(const QString &source, const QString &target) override;
+
+    bool openWithShell(const QString &path) override;
+    bool revealInFileManager(const QString &path) override;
+    bool showProperties(const QString &path) override;
+
+    QIcon fileIcon(const QString &path) const override;
+    QImage thumbnail(const QString &path, const QSize &size) const override;
+
+    bool playSound(const QString &waveFile) override;
+    bool requestAttention() override;
+    // Without force, a "block" shutdown inhibitor held by any program stops
+    // the request here; with force the inhibitors are not asked.
+    bool shutdown(bool force) override;
+    // Never null; isHeld() tells whether this process got the lock.
+    std::unique_ptr<IInstanceLock> acquireInstanceLock(const QString &name) override;
+
+    // The file-system type that /proc/self/mountinfo text gives for the
+    // device major:minor, or empty when no line names it. Malformed lines are
+    // passed over.
+    static QByteArray mountTypeOf(const QByteArray &mountInfo, quint32 major, quint32 minor);
+    // The thumbnail cache file that freedesktop programs use for a file.
+    static QString thumbnailCachePath(const QString &path, const QString &flavour);
+    // (w, h) shrunk to fit into box keeping its aspect ratio; never enlarged,
+    // never 0 in either dimension.
+    static QSize fitInto(const QSize &size, const QSize &box);
+
+protected:
+    // The buses the desktop is asked on; tests point them at a private bus.
+    virtual QDBusConnection sessionBus() const;
+    virtual QDBusConnection systemBus() const;
+};
+
+} // namespace brx
