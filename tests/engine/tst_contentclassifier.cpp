@@ -1,0 +1,241 @@
+#include "TempTree.h"
+
+#include "engine/ContentClassifier.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTest>
+
+#include <zlib.h>
+
+using namespace brx;
+
+namespace {
+
+// Counts the bytes read per file.
+class CountingReader final : public IContentReader
+{
+public:
+    int open(const QString &path, int64_t expectedSize) override
+    {
+        const int h = m_real.open(path, expectedSize);
+        if (h >= 0)
+            m_paths[h] = path;
+        return h;
+    }
+    int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
+    {
+        const int64_t n = m_real.readAt(handle, offset, buffer, length);
+        if (n > 0)
+            bytes[m_paths[handle]] += n;
+        return n;
+    }
+    void close(int handle) override
+    {
+        m_paths.remove(handle);
+        m_real.close(handle);
+    }
+    QHash<QString, qint64> bytes;
+
+private:
+    PosixContentReader m_real;
+    QHash<int, QString> m_paths;
+};
+
+QByteArray pattern(qint64 size, char seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 31 + seed) & 0xFF);
+    return data;
+}
+
+std::vector<std::vector<int>> membersOf(const TClassifyResult &r)
+{
+    std::vector<std::vector<int>> out;
+    for (const auto &c : r.classes)
+        out.push_back(c.members);
+    return out;
+}
+
+} // namespace
+
+class TestContentClassifier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void classesOfIdenticalFiles_data();
+    void classesOfIdenticalFiles();
+    void readsOnlyWhatItMust();
+    void crcOfEachClass();
+    void emptyAndVanishedFiles();
+    void roundsFollowTheRoundSize_data();
+    void roundsFollowTheRoundSize();
+    void skipAndAbort();
+};
+
+void TestContentClassifier::classesOfIdenticalFiles_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("kinds"); // one letter per file: equal letters, equal content
+    QTest::addColumn<QString>("expected"); // classes as letters of members
+    QTest::newRow("A = C, B differs") << qint64(1000) << QByteArray("aba") << "0,2";
+    QTest::newRow("all differ") << qint64(1000) << QByteArray("abc") << "";
+    QTest::newRow("two pairs") << qint64(9000) << QByteArray("abab") << "0,2|1,3";
+    QTest::newRow("many, bucketed") << qint64(70000) << QByteArray("abcabcabcd") << "0,3,6|1,4,7|2,5,8";
+    QTest::newRow("one byte file") << qint64(1) << QByteArray("aab") << "0,1";
+}
+
+void TestContentClassifier::classesOfIdenticalFiles()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, kinds);
+    QFETCH(QString, expected);
+    TempTree t;
+    std::vector<QString> paths;
+    for (int i = 0; i < kinds.size(); ++i) {
+        // Contents of one kind are equal; kinds differ only in their last byte.
+        QByteArray data = pattern(size, 7);
+        data[size - 1] = kinds[i];
+        paths.push_back(t.file(QStringLiteral("f%1").arg(i), data));
+    }
+    PosixContentReader reader;
+    const TClassifyResult r = ClassifyContent(paths, size, reader, {});
+    QStringList classes;
+    for (const auto &c : r.classes) {
+        QStringList members;
+        for (int m : c.members)
+            members << QString::number(m);
+        classes << members.join(',');
+    }
+    QCOMPARE(classes.join('|'), expected);
+}
+
+void TestContentClassifier::readsOnlyWhatItMust()
+{
+    TempTree t;
+    const qint64 size = 3 * 1024 * 1024;
+    QByteArray base = pattern(size, 1);
+    QByteArray early = base;
+    early[10] = 'x';
+    QByteArray late = base;
+    late[size - 1] = char(late[size - 1] ^ 1);
+    const std::vector<QString> paths = {t.file("a", base), t.file("early", early), t.file("late", late),
+                                        t.file("copy", base)};
+    CountingReader reader;
+    TClassifyOptions options;
+    const TClassifyResult r = ClassifyContent(paths, size, reader, options);
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 3}}));
+    // Different within the first block: only that block is read.
+    QCOMPARE(reader.bytes[paths[1]], options.headBytes);
+    // Different in the last byte: the head and the tail, never the whole file.
+    QCOMPARE(reader.bytes[paths[2]], options.headBytes + options.tailBytes);
+    // Identical files: every byte once, the tail twice.
+    QCOMPARE(reader.bytes[paths[0]], size + options.tailBytes);
+    QCOMPARE(reader.bytes[paths[3]], size + options.tailBytes);
+}
+
+void TestContentClassifier::crcOfEachClass()
+{
+    TempTree t;
+    for (qint64 size : {qint64(100), qint64(4096), qint64(200000)}) {
+        const QByteArray data = pattern(size, 3);
+        const std::vector<QString> paths = {t.file(QStringLiteral("x%1").arg(size), data),
+                                            t.file(QStringLiteral("y%1").arg(size), data)};
+        PosixContentReader reader;
+        TClassifyOptions options;
+        options.computeCrc = true;
+        options.roundBytes = 65536; // several body rounds
+        const TClassifyResult r = ClassifyContent(paths, size, reader, options);
+        QCOMPARE(r.classes.size(), size_t(1));
+        QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
+    }
+}
+
+void TestContentClassifier::emptyAndVanishedFiles()
+{
+    TempTree t;
+    std::vector<QString> empty = {t.file("e1"), t.file("e2"), t.file("e3")};
+    QFile::remove(empty[1]);
+    CountingReader reader;
+    TClassifyResult r = ClassifyContent(empty, 0, reader, {});
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 2}}));
+    QVERIFY(reader.bytes.isEmpty());
+
+    // A file replaced by one of another size since the scan belongs to nothing.
+    const QByteArray data = pattern(5000, 9);
+    std::vector<QString> paths = {t.file("p1", data), t.file("p2", data), t.file("p3", data + "more")};
+    r = ClassifyContent(paths, 5000, reader, {});
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 1}}));
+}
+
+void TestContentClassifier::roundsFollowTheRoundSize_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("chunksPerRound");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<bool>("lastByteDiffers");
+    QTest::newRow("one round of 105 chunks") << qint64(5242881) << 105 << 1 << false;
+    QTest::newRow("rounds of 7 chunks") << qint64(5242881) << 7 << 15 << false;
+    QTest::newRow("differs in the last byte") << qint64(5242881) << 7 << 0 << true;
+}
+
+void TestContentClassifier::roundsFollowTheRoundSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, chunksPerRound);
+    QFETCH(int, rounds);
+    QFETCH(bool, lastByteDiffers);
+    TempTree t;
+    QByteArray data = pattern(size, 5);
+    const QString a = t.file("a", data);
+    if (lastByteDiffers)
+        data[size - 1] = char(data[size - 1] ^ 0x40);
+    const QString b = t.file("b", data);
+    PosixContentReader reader;
+    TClassifyOptions options;
+    options.roundBytes = int64_t(chunksPerRound) * 50000;
+    const TClassifyResult r = ClassifyContent({a, b}, size, reader, options);
+    QCOMPARE(r.classes.size(), size_t(lastByteDiffers ? 0 : 1));
+    QCOMPARE(r.bodyRounds, rounds);
+}
+
+void TestContentClassifier::skipAndAbort()
+{
+    TempTree t;
+    const qint64 size = 2 * 1024 * 1024;
+    const QByteArray data = pattern(size, 2);
+    const std::vector<QString> paths = {t.file("a", data), t.file("b", data)};
+    PosixContentReader reader;
+
+    std::atomic<bool> skip{false};
+    std::atomic<bool> assumeSame{false};
+    TClassifyOptions options;
+    options.roundBytes = 65536;
+    options.skip = &skip;
+    options.assumeSame = &assumeSame;
+    options.progress = [&](int64_t done, int64_t) {
+        if (done > 0)
+            skip = true;
+    };
+    TClassifyResult r = ClassifyContent(paths, size, reader, options);
+    QVERIFY(r.skipped);
+    QVERIFY(r.classes.empty()); // a skipped pair counts as different
+    QVERIFY(!skip);             // the request is taken
+    QVERIFY(r.bodyRounds < 10);
+
+    std::atomic<bool> abort{false};
+    TClassifyOptions aborting;
+    aborting.roundBytes = 65536;
+    aborting.abort = &abort;
+    aborting.progress = [&](int64_t done, int64_t) {
+        if (done > 0)
+            abort = true;
+    };
+    r = ClassifyContent(paths, size, reader, aborting);
+    QVERIFY(r.aborted);
+    QVERIFY(r.classes.empty());
+}
+
+QTEST_GUILESS_MAIN(TestContentClassifier)
+#include "tst_contentclassifier.moc"
