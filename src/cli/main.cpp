@@ -1,5 +1,6 @@
 #include "cli/CliScope.h"
 #include "cli/ScanCommand.h"
+#include "cli/SearchCommand.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -10,7 +11,8 @@ const char *const usage =
     "Usage: duplicate-finder-cli COMMAND [OPTIONS] ...\n"
     "\n"
     "Commands:\n"
-    "  scan FOLDER...   list the files a search would consider\n"
+    "  scan FOLDER...     list the files a search would consider\n"
+    "  search FOLDER...   search for duplicate files\n"
     "\n"
     "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
 
@@ -40,6 +42,8 @@ int main(int argc, char *argv[])
     args.removeAt(1); // the parser of a command sees the program name and the command's own arguments
     if (command == QLatin1String("scan"))
         return brx::cli::runScan(args);
+    if (command == QLatin1String("search"))
+        return brx::cli::runSearch(args);
 
     std::fprintf(stderr, "duplicate-finder-cli: unknown command \"%s\"\n%s", qPrintable(command), usage);
     return brx::cli::exitUsage;

@@ -1,0 +1,128 @@
+#include "cli/ResultPrinter.h"
+
+#include "results/FileSizeText.h"
+#include "results/Info.h"
+#include "results/ResultList.h"
+
+namespace brx::cli {
+
+namespace {
+
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+template<typename Fn>
+void forEachGroup(const TResultList &list, Fn fn)
+{
+    const auto &rows = list.rows();
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end].GroupId == rows[i].GroupId)
+            ++end;
+        fn(i, end);
+        i = end;
+    }
+}
+
+void printText(const TResultList &list, const ResultHeader &header, Writer &out)
+{
+    const auto &rows = list.rows();
+    forEachGroup(list, [&](size_t from, size_t to) {
+        out << "Group " << qint64(rows[from].GroupId) << " (" << qint64(to - from) << " files, "
+            << FormatFileSize(rows[from].Size) << " each)\n";
+        for (size_t k = from; k < to; ++k)
+            out << "  " << rows[k].Path << '\n';
+        out << '\n';
+    });
+    if (header.aborted)
+        out << "The search was aborted; the list holds what was found until then.\n";
+    out << header.totalsText << '\n';
+}
+
+void printFdupes(const TResultList &list, Writer &out)
+{
+    const auto &rows = list.rows();
+    bool first = true;
+    forEachGroup(list, [&](size_t from, size_t to) {
+        if (!first)
+            out << '\n';
+        first = false;
+        for (size_t k = from; k < to; ++k)
+            out << rows[k].Path << '\n';
+    });
+}
+
+void printJson(const TResultList &list, const TInfo &info, const ResultHeader &header, Writer &out)
+{
+    out << "{\"mode\":" << jsonString(header.mode) << ",\"aborted\":" << (header.aborted ? "true" : "false")
+        << ",\"stats\":{\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace
+        << ",\"groups\":" << qint64(info.SrcTotalGroup) << ",\"files\":" << qint64(info.SrcResTotalFile)
+        << ",\"bytes\":" << info.SrcResTotalSpace << ",\"wasted_bytes\":" << info.SrcResWastedSpace
+        << "},\"groups\":[";
+    const auto &rows = list.rows();
+    bool firstGroup = true;
+    forEachGroup(list, [&](size_t from, size_t to) {
+        out << (firstGroup ? "\n" : ",\n") << "{\"id\":" << qint64(rows[from].GroupId) << ",\"files\":[";
+        firstGroup = false;
+        for (size_t k = from; k < to; ++k) {
+            out << (k == from ? "" : ",") << "{\"path\":" << jsonString(rows[k].Path) << ",\"size\":"
+                << qint64(rows[k].Size) << ",\"modified\":\"" << IsoDate{rows[k].FileDate} << "\"}";
+        }
+        out << "]}";
+    });
+    out << "]}\n";
+}
+
+void printCsv(const TResultList &list, Writer &out)
+{
+    out << "group,path,size,modified\n";
+    for (const TResultNodeRec &row : list.rows())
+        out << qint64(row.GroupId) << ',' << csvField(row.Path) << ',' << qint64(row.Size) << ','
+            << IsoDate{row.FileDate} << '\n';
+}
+
+} // namespace
+
+bool parseResultFormat(const QString &text, ResultFormat &format)
+{
+    if (text == QLatin1String("text"))
+        format = ResultFormat::Text;
+    else if (text == QLatin1String("fdupes"))
+        format = ResultFormat::Fdupes;
+    else if (text == QLatin1String("json"))
+        format = ResultFormat::Json;
+    else if (text == QLatin1String("csv"))
+        format = ResultFormat::Csv;
+    else
+        return false;
+    return true;
+}
+
+void printResult(const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format,
+                 Writer &out)
+{
+    switch (format) {
+    case ResultFormat::Text:
+        printText(list, header, out);
+        break;
+    case ResultFormat::Fdupes:
+        printFdupes(list, out);
+        break;
+    case ResultFormat::Json:
+        printJson(list, info, header, out);
+        break;
+    case ResultFormat::Csv:
+        printCsv(list, out);
+        break;
+    }
+}
+
+} // namespace brx::cli

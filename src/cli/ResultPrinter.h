@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cli/CliOutput.h"
+
+#include <QString>
+
+namespace brx {
+class TResultList;
+struct TInfo;
+} // namespace brx
+
+namespace brx::cli {
+
+enum class ResultFormat { Text, Fdupes, Json, Csv };
+
+// Parses "text", "fdupes", "json" or "csv".
+bool parseResultFormat(const QString &text, ResultFormat &format);
+
+struct ResultHeader
+{
+    QString mode;      // "true-duplicates", ...
+    bool aborted = false;
+    QString totalsText; // the list's totals text, for the text format
+};
+
+// Prints the rows of a result list in their order.
+void printResult(const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format,
+                 Writer &out);
+
+} // namespace brx::cli

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "config/SearchCriteria.h"
+#include "engine/NodeDataSearch.h"
+#include "engine/ScannedFile.h"
+#include "results/ResultNodeRec.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace brx {
+
+struct TInfo;
+
+// One file of a candidate group.
+struct TWorkFile
+{
+    QString Path;
+    int64_t Size = 0;
+    uint32_t FileDate = 0;
+    int32_t Index = 0;
+};
+
+// A candidate group of the true-duplicate search: Text is its number from 1.
+struct TWorkGroup
+{
+    QString Text;
+    std::vector<TWorkFile> Files;
+};
+
+using TWorkList = std::vector<TWorkGroup>;
+
+// The settings a search reads, copied when it starts.
+struct TEngineSettings
+{
+    int64_t minFileSizeToMultithreading = 5242880;
+    int32_t CthreadCount = 100;
+    bool allowSkip = true;
+    int64_t minFileSizeToSkip = 104857600;
+    bool deleteIfNoPair = true;
+};
+
+// Everything one search works on. The pipeline's threads touch it one at a
+// time: the scanner, then one phase after the other, then the comparison.
+struct TSearchContext
+{
+    TSearchCriteria criteria;
+    TEngineSettings settings;
+    TNodeDataSearchList folders;
+    TNodeDataSearchList exclusions;
+    TInfo *info = nullptr;
+    std::atomic<bool> *abort = nullptr;
+
+    TScannedList ScannedFiles;
+    TScannedList CandidateFiles;
+    TWorkList WorkList;
+    // By scan Index: the class of identical content a file up to
+    // minFileSizeToMultithreading belongs to, -1 when it matches nothing.
+    std::vector<int32_t> ContentClass;
+    // Rows a phase formed, moved into the result list on the user-interface thread.
+    std::vector<TResultNodeRec> ResultBatch;
+
+    bool aborted() const { return abort && abort->load(std::memory_order_relaxed); }
+    // Frees every scanned record and the candidate groups.
+    void releaseLists();
+};
+
+} // namespace brx

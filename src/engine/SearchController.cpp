@@ -1,0 +1,240 @@
+#include "engine/SearchController.h"
+
+#include "config/DateTime.h"
+#include "engine/ContentClassifier.h"
+#include "engine/SearchAborted.h"
+#include "engine/mFileScanW.h"
+#include "results/Info.h"
+#include "results/ResultList.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace brx {
+
+std::atomic<bool> SkipRequested{false};
+std::atomic<bool> SkipAssumeSame{false};
+
+namespace {
+
+// Reports of the comparison thread, delivered to the controller's thread.
+class ComparisonReporter final : public IComparisonHost
+{
+public:
+    explicit ComparisonReporter(TSearchController *controller) : m_controller(controller) {}
+    void OnCheckContent(int percent) override
+    {
+        QMetaObject::invokeMethod(m_controller, "checkContentProgress", Qt::QueuedConnection, Q_ARG(int, percent));
+    }
+    void OnComparingFile(int percent, int64_t size, bool newPair, const QString &path2, const QString &path1) override
+    {
+        QMetaObject::invokeMethod(m_controller, "comparingFile", Qt::QueuedConnection, Q_ARG(int, percent),
+                                  Q_ARG(qint64, size), Q_ARG(bool, newPair), Q_ARG(QString, path2),
+                                  Q_ARG(QString, path1));
+    }
+
+private:
+    TSearchController *m_controller;
+};
+
+} // namespace
+
+TSearchController::TSearchController(TResultList &list, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+{
+    m_ctx.abort = &SearchAborted;
+}
+
+TSearchController::~TSearchController()
+{
+    if (m_running)
+        SearchAborted = true;
+    // The pipeline may be waiting on a message to this thread: keep handling them.
+    while ((m_executor && m_executor->isRunning()) || (m_comparison && m_comparison->isRunning()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    reapThreads();
+}
+
+void TSearchController::reapThreads()
+{
+    if (m_executor) {
+        m_executor->wait();
+        m_executor.reset();
+    }
+    if (m_comparison) {
+        m_comparison->wait();
+        m_comparison.reset();
+    }
+}
+
+bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNodeDataSearchList &folders,
+                                    const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info)
+{
+    if (m_running)
+        return false;
+    reapThreads();
+    SearchAborted = true; // while setting up
+    m_list.BeginListUpdate();
+    m_list.ClearSort();
+    m_list.Clear();
+    m_list.SetLayout(criteria.searchMode);
+    m_list.EndListUpdate();
+    emit resultListChanged();
+
+    m_info = &info;
+    info.SrcStartTime = toDateTime(QDateTime::currentDateTime());
+    info.SrcTotalFile = 0;
+    info.SrcTotalSpace = 0;
+
+    m_ctx.releaseLists();
+    m_ctx.ResultBatch.clear();
+    m_ctx.criteria = criteria;
+    m_ctx.criteria.isSearchFinish = false;
+    m_ctx.settings = settings;
+    m_ctx.folders = folders;
+    m_ctx.exclusions = BuildSystemExclusions(criteria, systemFolders);
+    m_ctx.info = &info;
+
+    SearchAborted = false;
+    SkipRequested = false;
+    m_running = true;
+    m_ended = false;
+    m_executor = std::make_unique<TThreadExecutor>(m_ctx, 0);
+    TThreadExecutor::connectSearchMessages(m_executor.get(), this);
+    m_executor->start();
+    return true;
+}
+
+void TSearchController::Abort()
+{
+    SearchAborted = true;
+}
+
+void TSearchController::Skip(bool assumeSame)
+{
+    SkipAssumeSame = assumeSame;
+    SkipRequested = true;
+}
+
+void TSearchController::updateProgressMsg(qint64 total, qint64 done)
+{
+    emit phaseProgress(total, done);
+}
+
+void TSearchController::WMBEGINFILESEARCH()
+{
+    emit fileSearchStarted();
+}
+
+void TSearchController::WMFILEUPDATEPROGRESS(int filesFound, const QString &folder)
+{
+    emit fileSearchProgress(filesFound, folder);
+}
+
+void TSearchController::WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption)
+{
+    emit phaseStarted(restartElapsed, caption);
+}
+
+void TSearchController::WMCLOSEPROCESSFORM()
+{
+    emit phaseEnded();
+}
+
+void TSearchController::WMVSTCLEAR()
+{
+    m_ctx.WorkList.clear();
+}
+
+void TSearchController::WMVSTBEGINUPDATE() {}
+
+void TSearchController::WMVSTENDUPDATE() {}
+
+void TSearchController::WMCONTENTVSTBEGINUPDATE()
+{
+    m_list.BeginListUpdate();
+}
+
+void TSearchController::WMCONTENTVSTENDUPDATE()
+{
+    // The rows the phase formed arrive in one piece; single files are dropped
+    // whatever deleteIfNoPair says.
+    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    m_ctx.ResultBatch.clear();
+    m_list.EndListUpdate();
+    m_list.BeginListUpdate();
+    m_list.CompactGroups(true);
+    m_list.EndListUpdate();
+    emit resultListChanged();
+}
+
+void TSearchController::WMRETRIEVEPICDATA()
+{
+    // The picture mode brings its data collection; until then it ends here.
+    EndSearch(SearchAborted.load());
+}
+
+void TSearchController::WMENDSEARCH()
+{
+    EndSearch(SearchAborted.load());
+}
+
+void TSearchController::WMCHECKCONTENT()
+{
+    if (m_ctx.WorkList.empty()) {
+        // Nothing to compare: the search ends with an empty result.
+        EndSearch(SearchAborted.load());
+        return;
+    }
+    emit comparisonStarted();
+    SearchAborted = false;
+    SkipRequested = false;
+    m_comparison.reset(QThread::create([this] {
+        ComparisonReporter reporter(this);
+        PosixContentReader reader;
+        bool completed = false;
+        try {
+            completed = CompareContent(m_ctx, reporter, reader, SkipRequested, SkipAssumeSame);
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(this, [this, completed] { comparisonFinished(completed); }, Qt::QueuedConnection);
+    }));
+    m_comparison->setObjectName(QStringLiteral("Comparing content"));
+    m_comparison->start();
+}
+
+void TSearchController::comparisonFinished(bool completed)
+{
+    // The groups formed so far stay, also after an abort.
+    m_list.BeginListUpdate();
+    m_list.Clear();
+    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    m_ctx.ResultBatch.clear();
+    m_list.EndListUpdate();
+    m_list.BeginListUpdate();
+    m_list.CompactGroups(m_ctx.settings.deleteIfNoPair);
+    m_list.EndListUpdate();
+    emit comparisonEnded();
+    emit resultListChanged();
+    EndSearch(!completed || SearchAborted.load());
+}
+
+void TSearchController::EndSearch(bool aborted)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (!aborted) {
+        m_ctx.criteria.isSearchFinish = true;
+        if (m_info) {
+            m_info->SrcFinishTime = toDateTime(QDateTime::currentDateTime());
+            m_list.RecountStatistics(*m_info);
+        }
+    }
+    m_ctx.releaseLists();
+    m_running = false;
+    emit searchEnded(aborted);
+}
+
+} // namespace brx

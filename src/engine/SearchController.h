@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/SearchContext.h"
+#include "engine/ThreadExecutor.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace brx {
+
+class TResultList;
+struct TInfo;
+
+// Set by "Skip" during the content comparison; read by the comparison.
+extern std::atomic<bool> SkipRequested;
+extern std::atomic<bool> SkipAssumeSame;
+
+// The user-interface side of a search: starts the pipeline, handles its
+// messages on the user-interface thread, runs the content comparison and
+// ends the search exactly once. Windows and the command line follow a search
+// through its signals.
+class TSearchController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSearchController(TResultList &list, QObject *parent = nullptr);
+    ~TSearchController() override; // aborts and waits for a running search
+
+    // Starts a search; false while another runs. The result list is emptied,
+    // the statistics' scan totals reset and SearchAborted cleared.
+    bool StartSearch(const TSearchCriteria &criteria, const TNodeDataSearchList &folders,
+                     const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info);
+    bool isRunning() const { return m_running; }
+    // The criteria of the running or last search; isSearchFinish is set when
+    // it ended without being aborted.
+    const TSearchCriteria &criteria() const { return m_ctx.criteria; }
+    // The candidate groups of the running search, while there are any.
+    const TWorkList &workList() const { return m_ctx.WorkList; }
+
+    void Abort();
+    void Skip(bool assumeSame);
+
+signals:
+    void fileSearchStarted();
+    void fileSearchProgress(int filesFound, const QString &folder);
+    void phaseStarted(bool restartElapsed, const QString &caption);
+    void phaseProgress(qint64 total, qint64 done);
+    void phaseEnded();
+    void comparisonStarted();
+    void checkContentProgress(int percent);
+    void comparingFile(int percent, qint64 size, bool newPair, const QString &path2, const QString &path1);
+    void comparisonEnded();
+    // The result list changed as a whole.
+    void resultListChanged();
+    // Once per search, after the lists of the search are freed.
+    void searchEnded(bool aborted);
+
+public slots:
+    // The messages of the pipeline.
+    void updateProgressMsg(qint64 total, qint64 done);
+    void WMCHECKCONTENT();
+    void WMRETRIEVEPICDATA();
+    void WMBEGINFILESEARCH();
+    void WMENDSEARCH();
+    void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption);
+    void WMCLOSEPROCESSFORM();
+    void WMVSTCLEAR();
+    void WMVSTBEGINUPDATE();
+    void WMVSTENDUPDATE();
+    void WMCONTENTVSTBEGINUPDATE();
+    void WMCONTENTVSTENDUPDATE();
+    void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder);
+
+private:
+    void comparisonFinished(bool completed);
+    void EndSearch(bool aborted);
+    void reapThreads();
+
+    TResultList &m_list;
+    TSearchContext m_ctx;
+    TInfo *m_info = nullptr;
+    std::unique_ptr<TThreadExecutor> m_executor;
+    std::unique_ptr<QThread> m_comparison;
+    bool m_running = false;
+    bool m_ended = true;
+};
+
+} // namespace brx

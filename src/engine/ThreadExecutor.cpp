@@ -1,0 +1,165 @@
+#include "engine/ThreadExecutor.h"
+
+#include "engine/ContentClassifier.h"
+#include "engine/mFileScanW.h"
+
+#include <QStringList>
+
+namespace brx {
+
+TThreadProcessor::TThreadProcessor(Phase phase, TSearchContext &ctx, TThreadExecutor &executor)
+    : m_phase(std::move(phase))
+    , m_ctx(ctx)
+    , m_executor(executor)
+{
+    setObjectName(QStringLiteral("TThreadProcessor"));
+}
+
+void TThreadProcessor::postProgress(int64_t total, int64_t done)
+{
+    emit m_executor.updateProgressMsg(total, done);
+}
+
+void TThreadProcessor::run()
+{
+    try {
+        m_phase(m_ctx, *this);
+    } catch (...) {
+        // The pipeline goes on to its closing messages; what the phase formed stays.
+    }
+}
+
+TThreadExecutor::TThreadExecutor(TSearchContext &ctx, int startPhase, QObject *parent)
+    : QThread(parent)
+    , m_ctx(ctx)
+    , m_startPhase(startPhase)
+{
+    setObjectName(QStringLiteral("TThreadExecutor"));
+}
+
+void TThreadExecutor::connectSearchMessages(TThreadExecutor *executor, QObject *receiver)
+{
+    const auto sent = Qt::BlockingQueuedConnection;
+    const auto posted = Qt::QueuedConnection;
+    const char *sentMessages[] = {"WMBEGINFILESEARCH()", "WMENDSEARCH()", "WMSHOWPROCESSFORM(bool,QString)",
+                                  "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMVSTBEGINUPDATE()", "WMVSTENDUPDATE()",
+                                  "WMCONTENTVSTBEGINUPDATE()", "WMCONTENTVSTENDUPDATE()",
+                                  "WMFILEUPDATEPROGRESS(int,QString)"};
+    const char *postedMessages[] = {"updateProgressMsg(qint64,qint64)", "WMCHECKCONTENT()", "WMRETRIEVEPICDATA()"};
+    const auto link = [&](const char *message, Qt::ConnectionType type) {
+        const QByteArray signal = QByteArray("2") + message; // the SIGNAL() and SLOT() forms
+        const QByteArray slot = QByteArray("1") + message;
+        QObject::connect(executor, signal.constData(), receiver, slot.constData(), type);
+    };
+    for (const char *m : sentMessages)
+        link(m, sent);
+    for (const char *m : postedMessages)
+        link(m, posted);
+}
+
+void TThreadExecutor::run()
+{
+    if (m_startPhase == 1) {
+        // The second run of a picture search: its comparison phase comes with the picture mode.
+        emit WMCONTENTVSTBEGINUPDATE();
+        emit WMCONTENTVSTENDUPDATE();
+        emit WMENDSEARCH();
+        return;
+    }
+    scan();
+    if (m_ctx.aborted()) {
+        emit WMENDSEARCH();
+        return;
+    }
+    switch (m_ctx.criteria.searchMode) {
+    case smTrueDuplicate:
+        if (m_ctx.criteria.isCompareFileContent)
+            runTrueDuplicates();
+        else
+            runAttributeComparison();
+        return;
+    default:
+        // The MP3, picture and similar-name modes bring their own phases.
+        emit WMCONTENTVSTBEGINUPDATE();
+        emit WMCONTENTVSTENDUPDATE();
+        emit WMENDSEARCH();
+        return;
+    }
+}
+
+void TThreadExecutor::scan()
+{
+    TmFileScanW scanner;
+    QStringList paths;
+    for (const TNodeDataSearch &f : m_ctx.folders)
+        paths << f.folder;
+    scanner.setPaths(paths);
+    scanner.setSubDirs(true);
+    scanner.setUpdateInterval(500);
+    scanner.setIsSearchHidden(true);
+    scanner.setIsSearchSystem(true);
+    scanner.setCriteria(m_ctx.criteria);
+    if (!m_ctx.folders.empty())
+        scanner.setPattern(m_ctx.folders.front());
+    scanner.setExclusions(m_ctx.exclusions);
+    scanner.setOutput(&m_ctx.ScannedFiles);
+    scanner.setStatistics(m_ctx.info);
+    if (m_ctx.abort)
+        scanner.setAbortFlag(m_ctx.abort);
+    scanner.setOnUpdateProgress([this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
+    emit WMBEGINFILESEARCH();
+    scanner.Start();
+    scanner.WaitFor();
+}
+
+void TThreadExecutor::runPhase(const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)
+{
+    emit WMSHOWPROCESSFORM(restartElapsed, caption);
+    TThreadProcessor processor(phase, m_ctx, *this);
+    processor.start();
+    processor.wait();
+    emit WMCLOSEPROCESSFORM();
+}
+
+void TThreadExecutor::runTrueDuplicates()
+{
+    runPhase(QStringLiteral("(1/4) Sorting"), true, PhaseSortBySize);
+    if (m_ctx.aborted()) {
+        emit WMENDSEARCH();
+        return;
+    }
+    runPhase(QStringLiteral("(2/4) Collecting Data"), false, [](TSearchContext &ctx, IPhaseHost &host) {
+        PosixContentReader reader;
+        PhaseCollectData(ctx, host, reader);
+    });
+    if (m_ctx.aborted()) {
+        emit WMENDSEARCH();
+        return;
+    }
+    emit WMSHOWPROCESSFORM(false, QStringLiteral("(3/4) Sorting"));
+    TThreadProcessor processor(PhaseBuildWorkList, m_ctx, *this);
+    emit WMVSTCLEAR();
+    emit WMVSTBEGINUPDATE();
+    processor.start();
+    processor.wait();
+    emit WMCLOSEPROCESSFORM();
+    emit WMVSTENDUPDATE();
+    if (m_ctx.aborted())
+        emit WMENDSEARCH();
+    else
+        emit WMCHECKCONTENT();
+}
+
+void TThreadExecutor::runAttributeComparison()
+{
+    emit WMSHOWPROCESSFORM(true, QStringLiteral("(1/1) Comparing"));
+    TThreadProcessor processor(PhaseCompareAttributes, m_ctx, *this);
+    emit WMCONTENTVSTBEGINUPDATE();
+    processor.start();
+    processor.wait();
+    emit WMCLOSEPROCESSFORM();
+    emit WMCONTENTVSTENDUPDATE();
+    emit WMENDSEARCH();
+}
+
+} // namespace brx

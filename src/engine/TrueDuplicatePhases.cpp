@@ -1,0 +1,382 @@
+#include "engine/TrueDuplicatePhases.h"
+
+#include "engine/ContentClassifier.h"
+#include "engine/ParallelFor.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace brx {
+
+namespace {
+
+constexpr int64_t kChunk = 50000;
+
+int percentOf(int64_t done, int64_t total)
+{
+    return total > 0 ? int(std::lround(double(done) / double(total) * 100.0)) : 100;
+}
+
+// The sort and match keys of a file for the ticked attributes.
+struct AttributeKey
+{
+    int64_t size = 0;
+    QString name; // case-folded
+    QString type; // case-folded
+    uint32_t date = 0;
+};
+
+struct KeyRule
+{
+    bool size, name, type, date;
+
+    explicit KeyRule(const TSearchCriteria &c, bool sizeAlways)
+        : size(sizeAlways || c.isCompareFileSize)
+        , name(c.isCompareFilename)
+        , type(c.isCompareFileExt)
+        , date(c.isCompareFileDate)
+    {
+    }
+
+    AttributeKey key(const QString &path, int64_t fileSize, uint32_t fileDate) const
+    {
+        AttributeKey k;
+        if (size)
+            k.size = fileSize;
+        if (name)
+            k.name = CompareName(path).toCaseFolded();
+        if (type)
+            k.type = CompareType(path).toCaseFolded();
+        if (date)
+            k.date = fileDate;
+        return k;
+    }
+
+    static bool less(const AttributeKey &a, const AttributeKey &b)
+    {
+        return std::tie(a.size, a.name, a.type, a.date) < std::tie(b.size, b.name, b.type, b.date);
+    }
+    static bool equal(const AttributeKey &a, const AttributeKey &b)
+    {
+        return std::tie(a.size, a.name, a.type, a.date) == std::tie(b.size, b.name, b.type, b.date);
+    }
+};
+
+TResultNodeRec makeRow(const QString &path, int64_t size, uint32_t date, int32_t group)
+{
+    TResultNodeRec row;
+    row.Path = path;
+    row.Size = size;
+    row.FileDate = date;
+    row.GroupId = group;
+    row.IconIndex = -1;
+    return row;
+}
+
+// Runs of equal size in an index order over the records.
+template<typename Fn>
+void forEachSizeRun(const TScannedList &list, const std::vector<size_t> &order, Fn fn)
+{
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i + 1;
+        while (end < order.size() && list[order[end]]->Size == list[order[i]]->Size)
+            ++end;
+        fn(i, end);
+        i = end;
+    }
+}
+
+} // namespace
+
+QString CompareName(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+QString CompareType(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.mid(dot) : QString();
+}
+
+void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
+{
+    TScannedList &scanned = ctx.ScannedFiles;
+    const int64_t total = int64_t(scanned.size());
+    std::sort(scanned.begin(), scanned.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
+        return a->Size < b->Size;
+    });
+    int64_t handled = 0;
+    size_t i = 0;
+    while (i < scanned.size()) {
+        size_t end = i + 1;
+        while (end < scanned.size() && scanned[end]->Size == scanned[i]->Size)
+            ++end;
+        if (end - i >= 2) {
+            for (size_t k = i; k < end; ++k)
+                ctx.CandidateFiles.push_back(std::move(scanned[k]));
+        } else {
+            scanned[i].reset();
+        }
+        const int64_t before = handled;
+        handled += int64_t(end - i);
+        if (handled / 50 != before / 50)
+            host.postProgress(total, handled);
+        i = end;
+        if (ctx.aborted())
+            break;
+    }
+    // What was moved or dropped leaves empty places behind.
+    scanned.erase(std::remove(scanned.begin(), scanned.end(), nullptr), scanned.end());
+    std::sort(ctx.CandidateFiles.begin(), ctx.CandidateFiles.end(),
+              [](const ScannedRecPtr &a, const ScannedRecPtr &b) { return a->Index < b->Index; });
+}
+
+void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &reader)
+{
+    TScannedList &cand = ctx.CandidateFiles;
+    const int64_t limit = ctx.settings.minFileSizeToMultithreading;
+    int32_t maxIndex = -1;
+    for (const auto &rec : cand) {
+        static_cast<dataTp &>(*rec).Crc = -1;
+        maxIndex = std::max(maxIndex, rec->Index);
+    }
+    ctx.ContentClass.assign(size_t(maxIndex + 1), -1);
+
+    // The small files by size; each run of one size is one job.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < cand.size(); ++i)
+        if (cand[i]->Size <= limit)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cand[a]->Size < cand[b]->Size; });
+    std::vector<std::pair<size_t, size_t>> runs;
+    forEachSizeRun(cand, order, [&](size_t from, size_t to) { runs.emplace_back(from, to); });
+
+    std::vector<TClassifyResult> results(runs.size());
+    std::atomic<int64_t> filesDone{0};
+    const int64_t total = int64_t(order.size());
+    TClassifyOptions options;
+    options.computeCrc = true;
+    options.abort = ctx.abort;
+    options.memoryBudget = 64 << 20;
+    parallelFor(
+        int(runs.size()),
+        [&](int r) {
+            const auto [from, to] = runs[size_t(r)];
+            std::vector<QString> paths;
+            paths.reserve(to - from);
+            for (size_t k = from; k < to; ++k)
+                paths.push_back(cand[order[k]]->Path);
+            results[size_t(r)] = ClassifyContent(paths, cand[order[from]]->Size, reader, options);
+            filesDone += int64_t(to - from);
+        },
+        [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); });
+    if (ctx.aborted())
+        return;
+
+    int32_t nextClass = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const size_t from = runs[r].first;
+        for (const TContentClass &c : results[r].classes) {
+            for (int m : c.members) {
+                auto &rec = static_cast<dataTp &>(*cand[order[from + size_t(m)]]);
+                rec.Crc = int32_t(c.crc);
+                ctx.ContentClass[size_t(rec.Index)] = nextClass;
+            }
+            ++nextClass;
+        }
+    }
+    std::sort(cand.begin(), cand.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
+        const auto ca = uint32_t(static_cast<const dataTp &>(*a).Crc);
+        const auto cb = uint32_t(static_cast<const dataTp &>(*b).Crc);
+        return std::tie(a->Size, ca, a->Index) < std::tie(b->Size, cb, b->Index);
+    });
+}
+
+void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
+{
+    if (ctx.aborted())
+        return;
+    TScannedList &cand = ctx.CandidateFiles;
+    const int64_t limit = ctx.settings.minFileSizeToMultithreading;
+    const int64_t total = int64_t(cand.size());
+    const auto matchable = [&](const TScannedRec &rec) {
+        return rec.Size > limit || ctx.ContentClass[size_t(rec.Index)] >= 0;
+    };
+    int group = 1;
+    int64_t handled = 0;
+    size_t i = 0;
+    while (i < cand.size()) {
+        const auto crcOf = [&](size_t k) { return static_cast<const dataTp &>(*cand[k]).Crc; };
+        size_t end = i + 1;
+        while (end < cand.size() && cand[end]->Size == cand[i]->Size && crcOf(end) == crcOf(i))
+            ++end;
+        TWorkGroup work;
+        for (size_t k = i; k < end; ++k) {
+            if (matchable(*cand[k]))
+                work.Files.push_back({cand[k]->Path, cand[k]->Size, cand[k]->FileDate, cand[k]->Index});
+            cand[k].reset();
+        }
+        if (work.Files.size() >= 2) {
+            work.Text = QString::number(group++);
+            ctx.WorkList.push_back(std::move(work));
+        }
+        const int64_t before = handled;
+        handled += int64_t(end - i);
+        if (handled / 50 != before / 50)
+            host.postProgress(total, handled);
+        i = end;
+        if (ctx.aborted())
+            break;
+    }
+    cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
+}
+
+void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
+{
+    const KeyRule rule(ctx.criteria, false);
+    TScannedList &scanned = ctx.ScannedFiles;
+    std::vector<AttributeKey> keys(scanned.size());
+    std::vector<size_t> order(scanned.size());
+    for (size_t i = 0; i < scanned.size(); ++i) {
+        keys[i] = rule.key(scanned[i]->Path, scanned[i]->Size, scanned[i]->FileDate);
+        order[i] = i;
+    }
+    // Ties keep the order of the scan.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
+
+    const int64_t total = int64_t(order.size());
+    int32_t group = 0;
+    bool open = true;
+    for (size_t k = 1; k < order.size(); ++k) {
+        if (ctx.aborted())
+            break;
+        const TScannedRec &p = *scanned[order[k - 1]];
+        const TScannedRec &q = *scanned[order[k]];
+        if (KeyRule::equal(keys[order[k - 1]], keys[order[k]])) {
+            if (open) {
+                ++group;
+                ctx.ResultBatch.push_back(makeRow(p.Path, p.Size, p.FileDate, group));
+                open = false;
+            }
+            ctx.ResultBatch.push_back(makeRow(q.Path, q.Size, q.FileDate, group));
+        } else {
+            open = true;
+        }
+        if (k % 30 == 0)
+            host.postProgress(total, int64_t(k));
+    }
+}
+
+bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &reader,
+                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame)
+{
+    const TEngineSettings &s = ctx.settings;
+    const TWorkList &work = ctx.WorkList;
+    const int groupCount = int(work.size());
+
+    // Large files are compared first, on every core, group by group; small
+    // ones were compared while their data was collected.
+    std::vector<int> large;
+    for (int g = 0; g < groupCount; ++g)
+        if (work[size_t(g)].Files.front().Size > s.minFileSizeToMultithreading)
+            large.push_back(g);
+    std::vector<std::vector<int32_t>> largeClass(static_cast<size_t>(groupCount));
+    std::atomic<int> groupsDone{0};
+    parallelFor(
+        int(large.size()),
+        [&](int j) {
+            const TWorkGroup &group = work[size_t(large[size_t(j)])];
+            const int64_t size = group.Files.front().Size;
+            std::vector<QString> paths;
+            for (const TWorkFile &f : group.Files)
+                paths.push_back(f.Path);
+            TClassifyOptions options;
+            options.abort = ctx.abort;
+            options.roundBytes = std::max<int64_t>(1, s.CthreadCount) * kChunk;
+            if (s.allowSkip && size >= s.minFileSizeToSkip) {
+                options.skip = &skipRequested;
+                options.assumeSame = &skipAssumeSame;
+            }
+            const QString first = paths.front();
+            const QString second = paths.size() > 1 ? paths[1] : first;
+            host.OnComparingFile(0, size, true, second, first);
+            options.progress = [&](int64_t done, int64_t total) {
+                host.OnComparingFile(percentOf(done, total), size, false, second, first);
+            };
+            const TClassifyResult r = ClassifyContent(paths, size, reader, options);
+            std::vector<int32_t> cls(paths.size(), -1);
+            for (size_t c = 0; c < r.classes.size(); ++c)
+                for (int m : r.classes[c].members)
+                    cls[size_t(m)] = int32_t(c);
+            largeClass[size_t(large[size_t(j)])] = std::move(cls);
+            host.OnCheckContent(percentOf(++groupsDone, groupCount));
+        },
+        [&] { return ctx.aborted(); });
+    if (ctx.aborted())
+        return false;
+
+    const KeyRule rule(ctx.criteria, true);
+    int32_t nextGroup = 1;
+    for (int g = 0; g < groupCount; ++g) {
+        if (ctx.aborted())
+            return false;
+        const TWorkGroup &group = work[size_t(g)];
+        const bool isLarge = group.Files.front().Size > s.minFileSizeToMultithreading;
+
+        // W: the group's files in the order of the ticked attributes, ties in scan order.
+        std::vector<size_t> w(group.Files.size());
+        std::vector<AttributeKey> keys(group.Files.size());
+        for (size_t i = 0; i < w.size(); ++i) {
+            const TWorkFile &f = group.Files[i];
+            keys[i] = rule.key(f.Path, f.Size, f.FileDate);
+            w[i] = i;
+        }
+        std::stable_sort(w.begin(), w.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
+
+        // The first file left opens a group with every later file that is
+        // identical and agrees in the attributes: the groups in the order of
+        // their first files, each file in the order of W.
+        std::vector<std::vector<size_t>> formed;
+        QHash<QString, size_t> slotOf;
+        for (size_t i : w) {
+            const TWorkFile &f = group.Files[i];
+            const int32_t cls = isLarge ? largeClass[size_t(g)][i] : ctx.ContentClass[size_t(f.Index)];
+            if (cls < 0)
+                continue;
+            const QString key = QString::number(cls) + QChar(0) + keys[i].name + QChar(0) + keys[i].type
+                + QChar(0) + QString::number(keys[i].date);
+            auto it = slotOf.constFind(key);
+            if (it == slotOf.cend()) {
+                slotOf.insert(key, formed.size());
+                formed.push_back({i});
+            } else {
+                formed[*it].push_back(i);
+            }
+        }
+        for (const auto &members : formed) {
+            if (members.size() < 2)
+                continue;
+            for (size_t i : members) {
+                const TWorkFile &f = group.Files[i];
+                ctx.ResultBatch.push_back(makeRow(f.Path, f.Size, f.FileDate, nextGroup));
+            }
+            ++nextGroup;
+        }
+        if (!isLarge)
+            host.OnCheckContent(percentOf(g + 1, groupCount));
+    }
+    host.OnCheckContent(100);
+    return true;
+}
+
+} // namespace brx
