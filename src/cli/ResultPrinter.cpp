@@ -44,7 +44,9 @@ void printText(const TResultList &list, const ResultHeader &header, Writer &out)
     });
     if (header.aborted)
         out << "The search was aborted; the list holds what was found until then.\n";
-    out << header.totalsText << '\n';
+    QString totals = header.totalsText;
+    totals.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out << totals << '\n';
 }
 
 void printFdupes(const TResultList &list, Writer &out)

@@ -187,9 +187,9 @@ void TSearchController::WMCHECKCONTENT()
         EndSearch(SearchAborted.load());
         return;
     }
-    emit comparisonStarted();
     SearchAborted = false;
     SkipRequested = false;
+    emit comparisonStarted();
     m_comparison.reset(QThread::create([this] {
         ComparisonReporter reporter(this);
         PosixContentReader reader;

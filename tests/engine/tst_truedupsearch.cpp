@@ -1,0 +1,309 @@
+#include "TempTree.h"
+
+#include "engine/SearchAborted.h"
+#include "engine/SearchController.h"
+#include "engine/TrueDuplicatePhases.h"
+#include "results/Info.h"
+#include "results/ResultList.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brx;
+
+namespace {
+
+QByteArray bytes(qint64 size, char seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 7 + seed) & 0xFF);
+    return data;
+}
+
+// Runs a whole search through the controller, as the program does.
+struct Search
+{
+    TResultList list;
+    TInfo info;
+    TSearchCriteria criteria;
+    TEngineSettings settings;
+    int ended = 0;
+    bool aborted = false;
+    std::function<void(TSearchController &)> hook; // connects extra reactions
+
+    // Groups as "name,name|name,name", names in row order.
+    QString run(const QStringList &folders)
+    {
+        TSearchController controller(list);
+        QObject::connect(&controller, &TSearchController::searchEnded, [this](bool a) {
+            ++ended;
+            aborted = a;
+        });
+        if (hook)
+            hook(controller);
+        TNodeDataSearchList entries;
+        for (const QString &f : folders) {
+            TNodeDataSearch e;
+            e.folder = f;
+            entries.push_back(e);
+        }
+        if (!controller.StartSearch(criteria, entries, settings, {}, info))
+            return QStringLiteral("not started");
+        if (!QTest::qWaitFor([this] { return ended > 0; }, 60000))
+            return QStringLiteral("timed out");
+        QTest::qWait(50); // nothing may end it a second time
+        return groups();
+    }
+
+    QString groups() const
+    {
+        QStringList out;
+        QStringList current;
+        int group = 0;
+        for (const auto &row : list.rows()) {
+            if (row.GroupId != group && !current.isEmpty()) {
+                out << current.join(',');
+                current.clear();
+            }
+            group = row.GroupId;
+            current << row.Path.section('/', -1);
+        }
+        if (!current.isEmpty())
+            out << current.join(',');
+        return out.join('|');
+    }
+
+    QList<int> groupIds() const
+    {
+        QList<int> ids;
+        for (const auto &row : list.rows())
+            if (ids.isEmpty() || ids.back() != row.GroupId)
+                ids << row.GroupId;
+        return ids;
+    }
+};
+
+} // namespace
+
+class TestTrueDuplicateSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identicalFilesFormGroups();
+    void emptyFilesWhenAllowed();
+    void sameNameIgnoresCase();
+    void numberingHasNoGaps();
+    void thresholdAndRounds_data();
+    void thresholdAndRounds();
+    void skipOfALargePair();
+    void abortInEveryPhase_data();
+    void abortInEveryPhase();
+    void attributeOnlySearch();
+    void emptyScanEndsWithEmptyResult();
+};
+
+void TestTrueDuplicateSearch::identicalFilesFormGroups()
+{
+    TempTree t;
+    const QByteArray a = bytes(3000, 1);
+    QByteArray b = a;
+    b[2999] = 'x';
+    t.file("1/A", a);
+    t.file("2/B", b);
+    t.file("3/C", a);
+    t.file("3/unique", bytes(1234, 2));
+    Search s;
+    QStringList names = s.run({t.root()}).split(',');
+    names.sort();
+    QCOMPARE(names, QStringList({"A", "C"}));
+    QVERIFY(!s.aborted);
+    QCOMPARE(s.ended, 1);
+    QCOMPARE(s.info.SrcTotalFile, 4);
+    QCOMPARE(s.list.row(0).GroupId, 1);
+    QCOMPARE(s.list.row(0).IconIndex, -1);
+    QVERIFY(!s.list.row(0).isMarked());
+}
+
+void TestTrueDuplicateSearch::emptyFilesWhenAllowed()
+{
+    TempTree t;
+    t.file("e1");
+    t.file("e2");
+    Search skipZero;
+    QCOMPARE(skipZero.run({t.root()}), QString());
+    Search allowZero;
+    allowZero.criteria.isSkipZeroFile = false;
+    QCOMPARE(allowZero.run({t.root()}).split(',').size(), 2);
+}
+
+void TestTrueDuplicateSearch::sameNameIgnoresCase()
+{
+    TempTree t;
+    const QByteArray data = bytes(500, 3);
+    t.file("x/Report.TXT", data);
+    t.file("y/report.txt", data);
+    t.file("z/other.txt", data);
+    Search s;
+    s.criteria.isCompareFilename = true;
+    QStringList names = s.run({t.root()}).split(',');
+    names.sort();
+    QCOMPARE(names, QStringList({"Report.TXT", "report.txt"}));
+    QCOMPARE(s.groupIds(), QList<int>({1}));
+}
+
+void TestTrueDuplicateSearch::numberingHasNoGaps()
+{
+    TempTree t;
+    // Size 100: three files that differ pairwise; size 200 and 300: a pair each.
+    t.file("d1", bytes(100, 1));
+    t.file("d2", bytes(100, 2));
+    t.file("d3", bytes(100, 3));
+    t.file("p1", bytes(200, 4));
+    t.file("p2", bytes(200, 4));
+    t.file("q1", bytes(300, 5));
+    t.file("q2", bytes(300, 5));
+    Search s;
+    const QString groups = s.run({t.root()});
+    QCOMPARE(s.groupIds(), QList<int>({1, 2}));
+    QVERIFY(groups.startsWith("p")); // ascending size
+    QVERIFY(!groups.contains("d"));
+}
+
+void TestTrueDuplicateSearch::thresholdAndRounds_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("at the threshold") << qint64(5242880) << 100;
+    QTest::newRow("one byte more, one round") << qint64(5242881) << 105;
+    QTest::newRow("one byte more, rounds of 7") << qint64(5242881) << 7;
+}
+
+void TestTrueDuplicateSearch::thresholdAndRounds()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, threads);
+    TempTree t;
+    const QByteArray data = bytes(size, 9);
+    QByteArray last = data;
+    last[size - 1] = char(last[size - 1] ^ 1);
+    QByteArray middle = data;
+    middle[size / 2] = char(middle[size / 2] ^ 1);
+    t.file("a", data);
+    t.file("b", data);
+    t.file("c-last", last);
+    t.file("d-middle", middle);
+    Search s;
+    s.settings.CthreadCount = threads;
+    QStringList names = s.run({t.root()}).split(',');
+    names.sort();
+    QCOMPARE(names, QStringList({"a", "b"}));
+}
+
+void TestTrueDuplicateSearch::skipOfALargePair()
+{
+    TempTree t;
+    const QByteArray data = bytes(6 * 1024 * 1024, 4);
+    t.file("big1", data);
+    t.file("big2", data);
+    t.file("small1", "same");
+    t.file("small2", "same");
+    Search s;
+    s.settings.allowSkip = true;
+    s.settings.minFileSizeToSkip = 1024 * 1024;
+    s.settings.CthreadCount = 1; // many rounds, so Skip is seen between them
+    // Pressed as the comparison starts: the first large pair takes it.
+    s.hook = [](TSearchController &c) {
+        QObject::connect(&c, &TSearchController::comparisonStarted, [&c] { c.Skip(false); });
+    };
+    QStringList names = s.run({t.root()}).split(',');
+    names.sort();
+    QCOMPARE(names, QStringList({"small1", "small2"}));
+    QVERIFY(!s.aborted);
+}
+
+void TestTrueDuplicateSearch::abortInEveryPhase_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("content");
+    QTest::newRow("scan") << "scan" << true;
+    QTest::newRow("(1/4) Sorting") << "(1/4) Sorting" << true;
+    QTest::newRow("(2/4) Collecting Data") << "(2/4) Collecting Data" << true;
+    QTest::newRow("(3/4) Sorting") << "(3/4) Sorting" << true;
+    QTest::newRow("comparing") << "comparing" << true;
+    QTest::newRow("(1/1) Comparing") << "(1/1) Comparing" << false;
+}
+
+void TestTrueDuplicateSearch::abortInEveryPhase()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, content);
+    TempTree t;
+    for (int i = 0; i < 40; ++i)
+        t.file(QStringLiteral("f%1").arg(i), bytes(100 + i % 5, char(i % 3)));
+    t.file("big1", bytes(6 * 1024 * 1024, 1));
+    t.file("big2", bytes(6 * 1024 * 1024, 1));
+    Search s;
+    s.criteria.isCompareFileContent = content;
+    QStringList captions;
+    s.hook = [&](TSearchController &c) {
+        QObject::connect(&c, &TSearchController::fileSearchStarted, [&] {
+            if (when == "scan")
+                c.Abort();
+        });
+        QObject::connect(&c, &TSearchController::phaseStarted, [&](bool, const QString &caption) {
+            captions << caption;
+            if (caption == when)
+                c.Abort();
+        });
+        QObject::connect(&c, &TSearchController::comparisonStarted, [&] {
+            captions << "comparing";
+            if (when == "comparing")
+                c.Abort();
+        });
+    };
+    s.run({t.root()});
+    QCOMPARE(s.ended, 1);
+    QVERIFY(s.aborted);
+    // Nothing after the phase that was aborted starts.
+    if (when != "scan") {
+        QCOMPARE(captions.last(), when);
+    } else {
+        QVERIFY(captions.isEmpty());
+    }
+    SearchAborted = false;
+}
+
+void TestTrueDuplicateSearch::attributeOnlySearch()
+{
+    TempTree t;
+    t.file("a/song.mp3", "1234");
+    t.file("b/SONG.mp3", "5678"); // same size and name, other content
+    t.file("c/song.mp3", "123");  // other size
+    t.file("d/other.mp3", "1234");
+    Search s;
+    s.criteria.isCompareFileContent = false;
+    s.criteria.isCompareFilename = true;
+    const QString groups = s.run({t.root()});
+    QCOMPARE(groups.split(',').size(), 2);
+    QVERIFY(groups.contains("song.mp3") && groups.contains("SONG.mp3"));
+    s.criteria.isCompareFileSize = false;
+    Search noSize;
+    noSize.criteria = s.criteria;
+    QCOMPARE(noSize.run({t.root()}).split(',').size(), 3);
+}
+
+void TestTrueDuplicateSearch::emptyScanEndsWithEmptyResult()
+{
+    TempTree t;
+    t.folder("nothing");
+    Search s;
+    QCOMPARE(s.run({t.root()}), QString());
+    QCOMPARE(s.ended, 1);
+    QVERIFY(!s.aborted);
+    QVERIFY(s.list.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTrueDuplicateSearch)
+#include "tst_truedupsearch.moc"
