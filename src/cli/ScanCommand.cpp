@@ -3,7 +3,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
-#include "config/LinuxPlatformServices.h"
+#include "config/SystemFolders.h"
 #include "engine/SearchAborted.h"
 #include "engine/mFileScanW.h"
 #include "results/Info.h"
@@ -78,7 +78,7 @@ int runScan(const QStringList &args)
     scanner.setPaths(scope.folders);
     scanner.setCriteria(scope.criteria);
     scanner.setPattern(scope.pattern);
-    scanner.setExclusions(BuildSystemExclusions(scope.criteria, LinuxPlatformServices().systemFolders()));
+    scanner.setExclusions(BuildSystemExclusions(scope.criteria, SystemFolderList()));
     scanner.setOutput(&files);
     scanner.setStatistics(&info);
     if (progress.enabled()) {

@@ -4,8 +4,7 @@
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
 #include "cli/ResultPrinter.h"
-#include "config/ApplicationOption.h"
-#include "config/LinuxPlatformServices.h"
+#include "config/SystemFolders.h"
 #include "engine/FolderEntries.h"
 #include "engine/SearchAborted.h"
 #include "engine/SearchController.h"
@@ -131,13 +130,8 @@ int runSearch(const QStringList &args)
         folders.push_back(entry);
     }
 
-    const TApplicationOption settings;
-    TEngineSettings engine;
-    engine.minFileSizeToMultithreading = settings.minFileSizeToMultithreading;
-    engine.CthreadCount = settings.CthreadCount;
+    TEngineSettings engine; // the settings' defaults
     engine.allowSkip = false; // nobody to press Skip
-    engine.minFileSizeToSkip = settings.minFileSizeToSkip;
-    engine.deleteIfNoPair = settings.deleteIfNoPair;
 
     TResultList list;
     TInfo info;
@@ -151,7 +145,7 @@ int runSearch(const QStringList &args)
     });
 
     installInterruptHandler();
-    if (!controller.StartSearch(criteria, folders, engine, LinuxPlatformServices().systemFolders(), info)) {
+    if (!controller.StartSearch(criteria, folders, engine, SystemFolderList(), info)) {
         std::fprintf(stderr, "duplicate-finder-cli search: the search could not start\n");
         return exitFailure;
     }

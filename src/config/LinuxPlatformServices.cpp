@@ -1,5 +1,7 @@
 #include "config/LinuxPlatformServices.h"
 
+#include "config/SystemFolders.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusArgument>
@@ -370,10 +372,7 @@ std::optional<QString> LinuxPlatformServices::knownFolder(KnownFolder which) con
 
 QStringList LinuxPlatformServices::systemFolders() const
 {
-    return { QStringLiteral("/usr"), QStringLiteral("/etc"), QStringLiteral("/boot"), QStringLiteral("/opt"),
-        QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib32"),
-        QStringLiteral("/lib64"), QStringLiteral("/libx32"), QStringLiteral("/var/lib"),
-        QStringLiteral("/snap") };
+    return SystemFolderList();
 }
 
 std::optional<std::vector<FolderEntry>> LinuxPlatformServices::listFolder(const QString &folder) const

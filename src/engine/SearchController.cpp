@@ -238,3 +238,5 @@ void TSearchController::EndSearch(bool aborted)
 }
 
 } // namespace brx
+
+#include "moc_SearchController.cpp"

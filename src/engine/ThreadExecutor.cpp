@@ -163,3 +163,5 @@ void TThreadExecutor::runAttributeComparison()
 }
 
 } // namespace brx
+
+#include "moc_ThreadExecutor.cpp"

@@ -76,3 +76,5 @@ TNodeDataSearchList BuildSystemExclusions(const TSearchCriteria &criteria, const
 }
 
 } // namespace brx
+
+#include "moc_mFileScanW.cpp"

@@ -279,3 +279,5 @@ void ResultListModel::rowsChanged(int first, int last)
 }
 
 } // namespace brx
+
+#include "moc_ResultListModel.cpp"
