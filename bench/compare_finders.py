@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Runs duplicate-finder-cli and other duplicate finders side by side.
+
+    bench/compare_finders.py [--profiles tiny,home] [--runs 5] [--root /tmp/brx-bench]
+
+Generates the corpora with ../shared/bench/gen_corpus.py when missing, installs
+fdupes, jdupes, rdfind, rmlint and duff from Debian's packages when missing,
+checks that every tool finds the groups of the corpus' ground truth, and prints
+each tool's median wall time, median CPU time, peak memory and its ratio to ours
+(all on a warm page cache: every tool runs once before it is measured).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+GEN = os.path.join(REPO, "..", "shared", "bench", "gen_corpus.py")
+PACKAGES = {"fdupes": "fdupes", "jdupes": "jdupes", "rdfind": "rdfind", "rmlint": "rmlint", "duff": "duff"}
+
+
+def ensure_tools():
+    missing = [pkg for tool, pkg in PACKAGES.items() if shutil.which(tool) is None]
+    if missing:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        subprocess.run(sudo + ["apt-get", "update", "-q"], check=True)
+        subprocess.run(sudo + ["apt-get", "install", "-y", "-q"] + missing, check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def ensure_corpus(root, profile):
+    tree = os.path.join(root, profile)
+    truth = os.path.join(root, profile + ".truth.json")
+    if not (os.path.isdir(tree) and os.path.exists(truth)):
+        print(f"generating the {profile} corpus in {tree} ...", file=sys.stderr)
+        subprocess.run([sys.executable, GEN, "--profile", profile, "--seed", "1", "--out", tree], check=True)
+    with open(truth) as f:
+        groups = json.load(f)["groups"]
+    return tree, {frozenset(g) for g in groups}
+
+
+def parse_blank_separated(text):
+    groups, current = [], []
+    for line in text.split("\n"):
+        if line.strip() == "":
+            if current:
+                groups.append(current)
+            current = []
+        else:
+            current.append(line)
+    if current:
+        groups.append(current)
+    return groups
+
+
+def parse_rdfind(path):
+    by_id = {}
+    with open(path, errors="surrogateescape") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            parts = line.rstrip("\n").split(" ", 7)
+            by_id.setdefault(abs(int(parts[1])), []).append(parts[7])
+    return [g for g in by_id.values() if len(g) > 1]
+
+
+def tools(cli, tree, work):
+    out = lambda name: os.path.join(work, name)
+    return [
+        ("ours", [cli, "search", "--hidden", "--format", "fdupes", tree], None),
+        ("jdupes", ["jdupes", "-r", "-q", tree], None),
+        ("duff", ["duff", "-r", "-a", "-z", "-p", "-q", tree], None),
+        ("fdupes", ["fdupes", "-r", "-n", "-q", tree], None),
+        ("rdfind", ["rdfind", "-dryrun", "true", "-outputname", out("rdfind.txt"), tree], out("rdfind.txt")),
+        ("rmlint", ["rmlint", "-T", "df", "--hidden", "-o", "fdupes:" + out("rmlint.txt"), tree], out("rmlint.txt")),
+    ]
+
+
+def run_once(cmd, cwd):
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    output = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, output, os.waitstatus_to_exitcode(status)
+
+
+def groups_of(name, output, outfile, tree):
+    if name == "rdfind":
+        groups = parse_rdfind(outfile)
+    elif outfile:
+        with open(outfile, errors="surrogateescape") as f:
+            groups = parse_blank_separated(f.read())
+    else:
+        groups = parse_blank_separated(output.decode("utf-8", "surrogateescape"))
+    rel = lambda p: os.path.relpath(p, tree)
+    return {frozenset(rel(p) for p in g) for g in groups}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--profiles", default="tiny,home")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--root", default="/tmp/brx-bench")
+    ap.add_argument("--cli", default=os.path.join(REPO, "build", "bin", "duplicate-finder-cli"))
+    ap.add_argument("--only", default="", help="comma-separated tool names")
+    args = ap.parse_args()
+    ensure_tools()
+    for profile in args.profiles.split(","):
+        tree, truth = ensure_corpus(args.root, profile)
+        work = tempfile.mkdtemp(prefix="brx-bench-")
+        rows = []
+        for name, cmd, outfile in tools(args.cli, tree, work):
+            if args.only and name not in args.only.split(","):
+                continue
+            run_once(cmd, work)  # warm the page cache and the tool
+            samples = [run_once(cmd, work) for _ in range(args.runs)]
+            found = groups_of(name, samples[-1][3], outfile, tree)
+            rows.append((name, statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples),
+                         max(s[2] for s in samples), found == truth, len(found)))
+        shutil.rmtree(work, ignore_errors=True)
+        ours = next((r for r in rows if r[0] == "ours"), rows[0])
+        print(f"\n{profile}: {len(truth)} groups in the truth, median of {args.runs} warm runs")
+        print(f"{'tool':8} {'wall s':>8} {'cpu s':>8} {'peak MiB':>9} {'wall/ours':>10} {'groups':>8}  same groups")
+        for name, wall, cpu, rss, same, count in rows:
+            print(f"{name:8} {wall:8.3f} {cpu:8.3f} {rss:9.1f} {wall / ours[1]:10.2f} {count:8d}  {'yes' if same else 'NO'}")
+        others = [r for r in rows if r[0] != "ours"]
+        if others:
+            fastest = min(others, key=lambda r: r[1])
+            lowest = min(others, key=lambda r: r[3])
+            print(f"ours / fastest ({fastest[0]}): {ours[1] / fastest[1]:.2f}   "
+                  f"ours / lowest memory ({lowest[0]}): {ours[3] / lowest[3]:.2f}")
+
+
+if __name__ == "__main__":
+    main()
