@@ -60,6 +60,16 @@ def parse_blank_separated(text):
     return groups
 
 
+def parse_duff(text):
+    groups = []
+    for line in text.split("\n"):
+        if " files in cluster " in line and line.endswith(")"):
+            groups.append([])
+        elif line and groups:
+            groups[-1].append(line)
+    return groups
+
+
 def parse_rdfind(path):
     by_id = {}
     with open(path, errors="surrogateescape") as f:
@@ -76,7 +86,7 @@ def tools(cli, tree, work):
     return [
         ("ours", [cli, "search", "--hidden", "--format", "fdupes", tree], None),
         ("jdupes", ["jdupes", "-r", "-q", tree], None),
-        ("duff", ["duff", "-r", "-a", "-z", "-p", "-q", tree], None),
+        ("duff", ["duff", "-r", "-a", "-z", "-p", tree], None),
         ("fdupes", ["fdupes", "-r", "-n", "-q", tree], None),
         ("rdfind", ["rdfind", "-dryrun", "true", "-outputname", out("rdfind.txt"), tree], out("rdfind.txt")),
         ("rmlint", ["rmlint", "-T", "df", "--hidden", "-o", "fdupes:" + out("rmlint.txt"), tree], out("rmlint.txt")),
@@ -95,6 +105,8 @@ def run_once(cmd, cwd):
 def groups_of(name, output, outfile, tree):
     if name == "rdfind":
         groups = parse_rdfind(outfile)
+    elif name == "duff":
+        groups = parse_duff(output.decode("utf-8", "surrogateescape"))
     elif outfile:
         with open(outfile, errors="surrogateescape") as f:
             groups = parse_blank_separated(f.read())

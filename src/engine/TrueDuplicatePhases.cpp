@@ -167,7 +167,9 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     TClassifyOptions options;
     options.computeCrc = true;
     options.abort = ctx.abort;
-    options.memoryBudget = 64 << 20;
+    // Two workers read at once: 1 MiB per file and round, 16 MiB per round at most.
+    options.roundBytes = 1 << 20;
+    options.memoryBudget = 16 << 20;
     parallelFor(
         int(runs.size()),
         [&](int r) {
@@ -303,6 +305,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
             TClassifyOptions options;
             options.abort = ctx.abort;
             options.roundBytes = std::max<int64_t>(1, s.CthreadCount) * kChunk;
+            options.memoryBudget = 64 << 20; // per worker and round
             if (s.allowSkip && size >= s.minFileSizeToSkip) {
                 options.skip = &skipRequested;
                 options.assumeSame = &skipAssumeSame;
