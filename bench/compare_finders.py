@@ -23,7 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 GEN = os.path.join(REPO, "..", "shared", "bench", "gen_corpus.py")
-PACKAGES = {"fdupes": "fdupes", "jdupes": "jdupes", "rdfind": "rdfind", "rmlint": "rmlint", "duff": "duff"}
+PACKAGES = {"/usr/bin/time": "time", "fdupes": "fdupes", "jdupes": "jdupes", "rdfind": "rdfind", "rmlint": "rmlint", "duff": "duff"}
 
 
 def ensure_tools():
@@ -94,12 +94,16 @@ def tools(cli, tree, work):
 
 
 def run_once(cmd, cwd):
+    # GNU time measures the tool alone; the memory of a child forked from this
+    # script would count the script's own pages too.
+    stats = os.path.join(cwd, "time.txt")
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    output = proc.stdout.read()
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", stats] + cmd, cwd=cwd,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     wall = time.perf_counter() - start
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, output, os.waitstatus_to_exitcode(status)
+    with open(stats) as f:
+        user, system, rss_kb = f.read().split()[-3:]
+    return wall, float(user) + float(system), int(rss_kb) / 1024.0, proc.stdout, proc.returncode
 
 
 def groups_of(name, output, outfile, tree):

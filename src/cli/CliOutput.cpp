@@ -42,6 +42,14 @@ Writer &Writer::operator<<(const char *text)
     return *this;
 }
 
+Writer &Writer::operator<<(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kFlushAt)
+        flush();
+    return *this;
+}
+
 Writer &Writer::operator<<(qint64 value)
 {
     char digits[24];

@@ -47,6 +47,11 @@ void printText(const TResultList &list, const ResultHeader &header, Writer &out)
     QString totals = header.totalsText;
     totals.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out << totals << '\n';
+    if (!header.report.isEmpty()) {
+        QString report = header.report;
+        report.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        out << '\n' << report << '\n';
+    }
 }
 
 void printFdupes(const TResultList &list, Writer &out)
@@ -80,7 +85,10 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
         }
         out << "]}";
     });
-    out << "]}\n";
+    out << "]";
+    if (!header.report.isEmpty())
+        out << ",\"report\":" << jsonString(header.report);
+    out << "}\n";
 }
 
 void printCsv(const TResultList &list, Writer &out)

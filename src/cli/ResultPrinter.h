@@ -21,6 +21,7 @@ struct ResultHeader
     QString mode;      // "true-duplicates", ...
     bool aborted = false;
     QString totalsText; // the list's totals text, for the text format
+    QString report;     // the search report, when asked for
 };
 
 // Prints the rows of a result list in their order.

@@ -156,6 +156,16 @@ int runSearch(const QStringList &args)
     header.mode = QStringLiteral("true-duplicates");
     header.aborted = aborted || wasInterrupted();
     header.totalsText = list.GetListInfo(info);
+    if (parser.isSet(o.reportText)) {
+        header.report = controller.searchReport();
+        if (header.report.isEmpty())
+            header.report = QStringLiteral("The search was aborted: no report.");
+        // Formats for programs keep their shape: the report goes to stderr there.
+        if (format == ResultFormat::Fdupes || format == ResultFormat::Csv) {
+            std::fprintf(stderr, "%s\n", qPrintable(header.report));
+            header.report.clear();
+        }
+    }
     Writer out(stdout);
     printResult(list, info, header, format, out);
     out.flush();

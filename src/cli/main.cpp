@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -20,6 +21,10 @@ const char *const usage =
 
 int main(int argc, char *argv[])
 {
+    // A search's threads work one phase after the other and allocate little
+    // at the same time: one heap serves them all, and what a phase frees is
+    // there for the next instead of lying idle in a heap of its own.
+    mallopt(M_ARENA_MAX, 1);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));

@@ -1,7 +1,5 @@
 #include "engine/ContentClassifier.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +10,8 @@
 
 namespace brx {
 
-int PosixContentReader::open(const QString &path, int64_t expectedSize)
+int PosixContentReader::open(const QByteArray &name, int64_t expectedSize)
 {
-    const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
     if (fd < 0 && errno == EPERM) // O_NOATIME is for the owner only
         fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -64,7 +61,7 @@ struct Group
 class Classifier
 {
 public:
-    Classifier(const std::vector<QString> &paths, int64_t size, IContentReader &reader, const TClassifyOptions &o)
+    Classifier(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader, const TClassifyOptions &o)
         : m_paths(paths)
         , m_size(size)
         , m_reader(reader)
@@ -94,7 +91,7 @@ private:
     void splitGroup(const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
     void finish(TClassifyResult &result) const;
 
-    const std::vector<QString> &m_paths;
+    const std::vector<QByteArray> &m_paths;
     const int64_t m_size;
     IContentReader &m_reader;
     const TClassifyOptions &m_options;
@@ -257,7 +254,7 @@ TClassifyResult Classifier::run()
 
 } // namespace
 
-TClassifyResult ClassifyContent(const std::vector<QString> &paths, int64_t size, IContentReader &reader,
+TClassifyResult ClassifyContent(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader,
                                 const TClassifyOptions &options)
 {
     Classifier classifier(paths, size, reader, options);

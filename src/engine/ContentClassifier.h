@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +17,7 @@ public:
     virtual ~IContentReader() = default;
     // A handle, or -1 when the file cannot be opened or no longer is a
     // regular file of expectedSize bytes.
-    virtual int open(const QString &path, int64_t expectedSize) = 0;
+    virtual int open(const QByteArray &path, int64_t expectedSize) = 0;
     // Bytes read, or -1.
     virtual int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) = 0;
     virtual void close(int handle) = 0;
@@ -28,7 +28,7 @@ public:
 class PosixContentReader final : public IContentReader
 {
 public:
-    int open(const QString &path, int64_t expectedSize) override;
+    int open(const QByteArray &path, int64_t expectedSize) override;
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void close(int handle) override;
 };
@@ -72,7 +72,8 @@ struct TClassifyResult
 // returned class has been compared with the others byte for byte, and no byte
 // is read twice except a large file's tail. Files that cannot be read belong
 // to no class.
-TClassifyResult ClassifyContent(const std::vector<QString> &paths, int64_t size, IContentReader &reader,
+// Paths are in the file system's encoding.
+TClassifyResult ClassifyContent(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader,
                                 const TClassifyOptions &options);
 
 } // namespace brx

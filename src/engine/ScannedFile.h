@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -17,11 +19,16 @@ struct TScannedRec
 
     // Kind sits last so the kinds' own fields can share its padding: a search
     // of a million files holds a million of these.
-    QString Path;          // the folder as walked plus the file name
+    // The folder as walked plus the file name, in the file system's own
+    // encoding: it opens the file whatever bytes the name holds, and takes
+    // half the memory of a UTF-16 text.
+    QByteArray Path;
     int64_t Size = 0;      // bytes
     uint32_t FileDate = 0; // DOS date-time, local time
     int32_t Index = 0;     // order of acceptance in this search, from 0
     uint8_t Kind = kindData;
+
+    QString PathText() const { return QFile::decodeName(Path); }
 
 protected:
     explicit TScannedRec(uint8_t kind) : Kind(kind) {}

@@ -18,7 +18,7 @@ struct TInfo;
 // One file of a candidate group.
 struct TWorkFile
 {
-    QString Path;
+    QByteArray Path; // in the file system's encoding
     int64_t Size = 0;
     uint32_t FileDate = 0;
     int32_t Index = 0;

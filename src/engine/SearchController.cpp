@@ -6,6 +6,7 @@
 #include "engine/mFileScanW.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
+#include "results/SearchInfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,7 +84,9 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     emit resultListChanged();
 
     m_info = &info;
-    info.SrcStartTime = toDateTime(QDateTime::currentDateTime());
+    m_startTime = toDateTime(QDateTime::currentDateTime());
+    m_report.clear();
+    info.SrcStartTime = m_startTime;
     info.SrcTotalFile = 0;
     info.SrcTotalSpace = 0;
 
@@ -228,7 +231,9 @@ void TSearchController::EndSearch(bool aborted)
     if (!aborted) {
         m_ctx.criteria.isSearchFinish = true;
         if (m_info) {
-            m_info->SrcFinishTime = toDateTime(QDateTime::currentDateTime());
+            // The report fixes the start and finish times and the end totals.
+            m_report = makeSearchInfo(*m_info, m_ctx.criteria, m_list, m_startTime,
+                                      toDateTime(QDateTime::currentDateTime()));
             m_list.RecountStatistics(*m_info);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/DateTime.h"
 #include "engine/SearchContext.h"
 #include "engine/ThreadExecutor.h"
 
@@ -39,6 +40,9 @@ public:
     const TSearchCriteria &criteria() const { return m_ctx.criteria; }
     // The candidate groups of the running search, while there are any.
     const TWorkList &workList() const { return m_ctx.WorkList; }
+
+    // The report of the last search that was not aborted.
+    QString searchReport() const { return m_report; }
 
     void Abort();
     void Skip(bool assumeSame);
@@ -82,6 +86,8 @@ private:
     TResultList &m_list;
     TSearchContext m_ctx;
     TInfo *m_info = nullptr;
+    TDateTime m_startTime = 0;
+    QString m_report;
     std::unique_ptr<TThreadExecutor> m_executor;
     std::unique_ptr<QThread> m_comparison;
     bool m_running = false;

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cmath>
@@ -64,17 +63,17 @@ int openFolder(int parentFd, const char *name)
     return openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
 }
 
-// folder + name in a string of exactly the needed size: the records of a
-// large search hold hundreds of thousands of these.
-QString joinPath(const QString &folder, const char *name)
+// folder + name + tail in an array of exactly the needed size: the records
+// of a large search hold hundreds of thousands of these.
+QByteArray joinPath(const QByteArray &folder, const char *name, const char *tail = "")
 {
     const qsizetype nameBytes = qsizetype(std::strlen(name));
-    QString path(folder.size() + nameBytes, Qt::Uninitialized);
-    QChar *out = path.data();
-    std::copy(folder.cbegin(), folder.cend(), out);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QChar *end = decoder.appendToBuffer(out + folder.size(), QByteArrayView(name, nameBytes));
-    path.truncate(end - path.constData());
+    const qsizetype tailBytes = qsizetype(std::strlen(tail));
+    QByteArray path(folder.size() + nameBytes + tailBytes, Qt::Uninitialized);
+    char *out = path.data();
+    std::memcpy(out, folder.constData(), size_t(folder.size()));
+    std::memcpy(out + folder.size(), name, size_t(nameBytes));
+    std::memcpy(out + folder.size() + nameBytes, tail, size_t(tailBytes));
     return path;
 }
 
@@ -139,7 +138,7 @@ void TSearchThread::walkRoot(const QString &path)
     const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
-    walk(fd, path, 0);
+    walk(fd, encoded, path, 0);
 }
 
 bool TSearchThread::enterFolder(int dirFd, DevIno &id)
@@ -152,9 +151,9 @@ bool TSearchThread::enterFolder(int dirFd, DevIno &id)
 }
 
 // Walks the folder open at dirFd (owned: closed here) whose path is folder.
-void TSearchThread::walk(int dirFd, const QString &folder, int depth)
+void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth)
 {
-    reportProgress(folder, false);
+    reportProgress(folderText, false);
     DevIno id{};
     if (!enterFolder(dirFd, id)) {
         close(dirFd);
@@ -175,8 +174,8 @@ void TSearchThread::walk(int dirFd, const QString &folder, int depth)
     for (size_t i = 0; i < m_exclusionFolders.size(); ++i) {
         const TNodeDataSearch &e = m_settings.exclusions[i];
         const QString &root = m_exclusionFolders[i];
-        const bool fit = e.anyFolder || folder == root
-            || (e.recurse && folder.size() > root.size() && folder.startsWith(root));
+        const bool fit = e.anyFolder || folderText == root
+            || (e.recurse && folderText.size() > root.size() && folderText.startsWith(root));
         if (!fit)
             continue;
         if (e.recurse && e.issearchallfile && !e.anyFolder) {
@@ -204,8 +203,9 @@ void TSearchThread::walk(int dirFd, const QString &folder, int depth)
                 continue;
             if (name[0] == '.' && !searchHidden)
                 continue;
-            const QString sub = folder + QString::fromUtf8(name) + QLatin1Char('/');
-            if (isPseudoFileSystem(sub))
+            const QByteArray sub = joinPath(folder, name, "/");
+            const QString subText = QFile::decodeName(sub);
+            if (isPseudoFileSystem(subText))
                 continue;
             if (fd < 0)
                 break; // this folder could not be opened again
@@ -216,10 +216,10 @@ void TSearchThread::walk(int dirFd, const QString &folder, int depth)
                 close(fd);
                 fd = -1;
             }
-            walk(subFd, sub, depth + 1);
+            walk(subFd, sub, subText, depth + 1);
             if (fd < 0) {
                 // Open this folder again; if it is gone or replaced, the rest of it is skipped.
-                fd = open(QFile::encodeName(folder).constData(),
+                fd = open(folder.constData(),
                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
                 struct stat now;
                 if (fd >= 0 && (fstat(fd, &now) != 0 || !(DevIno{uint64_t(now.st_dev), uint64_t(now.st_ino)} == id))) {
@@ -248,18 +248,18 @@ bool TSearchThread::excludedByType(const char *name, const std::vector<const TNo
     for (const TNodeDataSearch *e : fits) {
         if (e->issearchallfile)
             return true;
-        if (TFilePattern(e->filetype).matches(QString::fromUtf8(name)))
+        if (TFilePattern(e->filetype).matches(QFile::decodeName(name)))
             return true;
     }
     return false;
 }
 
-void TSearchThread::considerFile(int dirFd, const char *name, const QString &folder,
+void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &folder,
                                  const std::vector<const TNodeDataSearch *> &fits)
 {
     if (!fits.empty() && excludedByType(name, fits))
         return;
-    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(QString::fromUtf8(name)))
+    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(QFile::decodeName(name)))
         return;
 
     struct stat st;
@@ -294,7 +294,7 @@ bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
     return !(c.isSkipZeroFile && size == 0);
 }
 
-void TSearchThread::appendRecord(const QString &path, int64_t size, uint32_t dosDate)
+void TSearchThread::appendRecord(QByteArray path, int64_t size, uint32_t dosDate)
 {
     ScannedRecPtr rec;
     switch (m_settings.criteria.searchMode) {
@@ -309,7 +309,7 @@ void TSearchThread::appendRecord(const QString &path, int64_t size, uint32_t dos
         break;
     }
     ++m_accepted;
-    rec->Path = path;
+    rec->Path = std::move(path);
     rec->Size = size;
     rec->FileDate = dosDate;
     rec->Index = m_accepted - 1;

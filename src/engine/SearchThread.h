@@ -55,13 +55,14 @@ private:
     struct ExclusionFit; // an exclusion entry whose folder fits the folder being read
 
     void walkRoot(const QString &path);
-    void walk(int dirFd, const QString &folder, int depth);
+    // folder and folderText name the same folder, in bytes and as text.
+    void walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth);
     bool enterFolder(int dirFd, DevIno &id); // false when already walked
-    void considerFile(int dirFd, const char *name, const QString &folder,
+    void considerFile(int dirFd, const char *name, const QByteArray &folder,
                       const std::vector<const TNodeDataSearch *> &fits);
     bool excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const;
     bool acceptStat(const struct stat &st, uint32_t dosDate) const;
-    void appendRecord(const QString &path, int64_t size, uint32_t dosDate);
+    void appendRecord(QByteArray path, int64_t size, uint32_t dosDate);
     void reportProgress(const QString &folder, bool force);
     bool aborted() const { return m_abort.load(std::memory_order_relaxed); }
 

@@ -3,6 +3,7 @@
 #include "engine/ContentClassifier.h"
 #include "engine/ParallelFor.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -41,15 +42,15 @@ struct KeyRule
     {
     }
 
-    AttributeKey key(const QString &path, int64_t fileSize, uint32_t fileDate) const
+    AttributeKey key(const QByteArray &path, int64_t fileSize, uint32_t fileDate) const
     {
         AttributeKey k;
         if (size)
             k.size = fileSize;
         if (name)
-            k.name = CompareName(path).toCaseFolded();
+            k.name = CompareName(QFile::decodeName(path)).toCaseFolded();
         if (type)
-            k.type = CompareType(path).toCaseFolded();
+            k.type = CompareType(QFile::decodeName(path)).toCaseFolded();
         if (date)
             k.date = fileDate;
         return k;
@@ -65,10 +66,10 @@ struct KeyRule
     }
 };
 
-TResultNodeRec makeRow(const QString &path, int64_t size, uint32_t date, int32_t group)
+TResultNodeRec makeRow(const QByteArray &path, int64_t size, uint32_t date, int32_t group)
 {
     TResultNodeRec row;
-    row.Path = path;
+    row.Path = QFile::decodeName(path);
     row.Size = size;
     row.FileDate = date;
     row.GroupId = group;
@@ -115,6 +116,17 @@ void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
     std::sort(scanned.begin(), scanned.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
         return a->Size < b->Size;
     });
+    // Counted first, so the candidate list takes exactly the memory it needs.
+    size_t candidates = 0;
+    for (size_t i = 0; i < scanned.size();) {
+        size_t end = i + 1;
+        while (end < scanned.size() && scanned[end]->Size == scanned[i]->Size)
+            ++end;
+        if (end - i >= 2)
+            candidates += end - i;
+        i = end;
+    }
+    ctx.CandidateFiles.reserve(ctx.CandidateFiles.size() + candidates);
     int64_t handled = 0;
     size_t i = 0;
     while (i < scanned.size()) {
@@ -137,6 +149,7 @@ void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
     }
     // What was moved or dropped leaves empty places behind.
     scanned.erase(std::remove(scanned.begin(), scanned.end(), nullptr), scanned.end());
+    scanned.shrink_to_fit();
     std::sort(ctx.CandidateFiles.begin(), ctx.CandidateFiles.end(),
               [](const ScannedRecPtr &a, const ScannedRecPtr &b) { return a->Index < b->Index; });
 }
@@ -174,7 +187,7 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
         int(runs.size()),
         [&](int r) {
             const auto [from, to] = runs[size_t(r)];
-            std::vector<QString> paths;
+            std::vector<QByteArray> paths;
             paths.reserve(to - from);
             for (size_t k = from; k < to; ++k)
                 paths.push_back(cand[order[k]]->Path);
@@ -299,7 +312,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
         [&](int j) {
             const TWorkGroup &group = work[size_t(large[size_t(j)])];
             const int64_t size = group.Files.front().Size;
-            std::vector<QString> paths;
+            std::vector<QByteArray> paths;
             for (const TWorkFile &f : group.Files)
                 paths.push_back(f.Path);
             TClassifyOptions options;
@@ -310,8 +323,8 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 options.skip = &skipRequested;
                 options.assumeSame = &skipAssumeSame;
             }
-            const QString first = paths.front();
-            const QString second = paths.size() > 1 ? paths[1] : first;
+            const QString first = QFile::decodeName(paths.front());
+            const QString second = paths.size() > 1 ? QFile::decodeName(paths[1]) : first;
             host.OnComparingFile(0, size, true, second, first);
             options.progress = [&](int64_t done, int64_t total) {
                 host.OnComparingFile(percentOf(done, total), size, false, second, first);

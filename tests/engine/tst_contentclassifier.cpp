@@ -16,7 +16,7 @@ namespace {
 class CountingReader final : public IContentReader
 {
 public:
-    int open(const QString &path, int64_t expectedSize) override
+    int open(const QByteArray &path, int64_t expectedSize) override
     {
         const int h = m_real.open(path, expectedSize);
         if (h >= 0)
@@ -35,11 +35,11 @@ public:
         m_paths.remove(handle);
         m_real.close(handle);
     }
-    QHash<QString, qint64> bytes;
+    QHash<QByteArray, qint64> bytes;
 
 private:
     PosixContentReader m_real;
-    QHash<int, QString> m_paths;
+    QHash<int, QByteArray> m_paths;
 };
 
 QByteArray pattern(qint64 size, char seed)
@@ -56,6 +56,12 @@ std::vector<std::vector<int>> membersOf(const TClassifyResult &r)
     for (const auto &c : r.classes)
         out.push_back(c.members);
     return out;
+}
+
+// Writes a fixture file; its path in the file system's encoding.
+QByteArray nativeFile(TempTree &t, const QString &name, const QByteArray &content = {})
+{
+    return QFile::encodeName(t.file(name, content));
 }
 
 } // namespace
@@ -92,12 +98,12 @@ void TestContentClassifier::classesOfIdenticalFiles()
     QFETCH(QByteArray, kinds);
     QFETCH(QString, expected);
     TempTree t;
-    std::vector<QString> paths;
+    std::vector<QByteArray> paths;
     for (int i = 0; i < kinds.size(); ++i) {
         // Contents of one kind are equal; kinds differ only in their last byte.
         QByteArray data = pattern(size, 7);
         data[size - 1] = kinds[i];
-        paths.push_back(t.file(QStringLiteral("f%1").arg(i), data));
+        paths.push_back(nativeFile(t, QStringLiteral("f%1").arg(i), data));
     }
     PosixContentReader reader;
     const TClassifyResult r = ClassifyContent(paths, size, reader, {});
@@ -120,8 +126,8 @@ void TestContentClassifier::readsOnlyWhatItMust()
     early[10] = 'x';
     QByteArray late = base;
     late[size - 1] = char(late[size - 1] ^ 1);
-    const std::vector<QString> paths = {t.file("a", base), t.file("early", early), t.file("late", late),
-                                        t.file("copy", base)};
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", base), nativeFile(t, "early", early), nativeFile(t, "late", late),
+                                        nativeFile(t, "copy", base)};
     CountingReader reader;
     TClassifyOptions options;
     const TClassifyResult r = ClassifyContent(paths, size, reader, options);
@@ -140,8 +146,8 @@ void TestContentClassifier::crcOfEachClass()
     TempTree t;
     for (qint64 size : {qint64(100), qint64(4096), qint64(200000)}) {
         const QByteArray data = pattern(size, 3);
-        const std::vector<QString> paths = {t.file(QStringLiteral("x%1").arg(size), data),
-                                            t.file(QStringLiteral("y%1").arg(size), data)};
+        const std::vector<QByteArray> paths = {nativeFile(t, QStringLiteral("x%1").arg(size), data),
+                                            nativeFile(t, QStringLiteral("y%1").arg(size), data)};
         PosixContentReader reader;
         TClassifyOptions options;
         options.computeCrc = true;
@@ -155,8 +161,8 @@ void TestContentClassifier::crcOfEachClass()
 void TestContentClassifier::emptyAndVanishedFiles()
 {
     TempTree t;
-    std::vector<QString> empty = {t.file("e1"), t.file("e2"), t.file("e3")};
-    QFile::remove(empty[1]);
+    std::vector<QByteArray> empty = {nativeFile(t, "e1"), nativeFile(t, "e2"), nativeFile(t, "e3")};
+    QFile::remove(QFile::decodeName(empty[1]));
     CountingReader reader;
     TClassifyResult r = ClassifyContent(empty, 0, reader, {});
     QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 2}}));
@@ -164,7 +170,7 @@ void TestContentClassifier::emptyAndVanishedFiles()
 
     // A file replaced by one of another size since the scan belongs to nothing.
     const QByteArray data = pattern(5000, 9);
-    std::vector<QString> paths = {t.file("p1", data), t.file("p2", data), t.file("p3", data + "more")};
+    std::vector<QByteArray> paths = {nativeFile(t, "p1", data), nativeFile(t, "p2", data), nativeFile(t, "p3", data + "more")};
     r = ClassifyContent(paths, 5000, reader, {});
     QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 1}}));
 }
@@ -188,10 +194,10 @@ void TestContentClassifier::roundsFollowTheRoundSize()
     QFETCH(bool, lastByteDiffers);
     TempTree t;
     QByteArray data = pattern(size, 5);
-    const QString a = t.file("a", data);
+    const QByteArray a = nativeFile(t, "a", data);
     if (lastByteDiffers)
         data[size - 1] = char(data[size - 1] ^ 0x40);
-    const QString b = t.file("b", data);
+    const QByteArray b = nativeFile(t, "b", data);
     PosixContentReader reader;
     TClassifyOptions options;
     options.roundBytes = int64_t(chunksPerRound) * 50000;
@@ -205,7 +211,7 @@ void TestContentClassifier::skipAndAbort()
     TempTree t;
     const qint64 size = 2 * 1024 * 1024;
     const QByteArray data = pattern(size, 2);
-    const std::vector<QString> paths = {t.file("a", data), t.file("b", data)};
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data)};
     PosixContentReader reader;
 
     std::atomic<bool> skip{false};

@@ -25,14 +25,14 @@ struct ScanResult
     {
         QStringList out;
         for (const auto &f : files)
-            out << f->Path;
+            out << f->PathText();
         return out;
     }
     QStringList names() const
     {
         QStringList out;
         for (const auto &f : files)
-            out << f->Path.section(QLatin1Char('/'), -1);
+            out << f->PathText().section(QLatin1Char('/'), -1);
         out.sort();
         return out;
     }
@@ -120,8 +120,8 @@ void TestFileScan::recordsAndStatistics()
         const auto &f = r.files[i];
         QCOMPARE(f->Index, int(i));
         QCOMPARE(f->Kind, uint8_t(kindData));
-        QVERIFY(f->Path.startsWith(t.root()));
-        QCOMPARE(f->Size, QFileInfo(f->Path).size());
+        QVERIFY(f->PathText().startsWith(t.root()));
+        QCOMPARE(f->Size, QFileInfo(f->PathText()).size());
         QCOMPARE(dosDateTimeToLocal(f->FileDate), when);
         QCOMPARE(static_cast<dataTp *>(f.get())->Crc, -1);
     }

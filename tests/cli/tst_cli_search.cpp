@@ -1,0 +1,128 @@
+#include "CliRunner.h"
+#include "TempTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+class TestCliSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void formats();
+    void criteriaOptions_data();
+    void criteriaOptions();
+    void usageErrors_data();
+    void usageErrors();
+    void reportText();
+
+private:
+    std::unique_ptr<TempTree> m_tree;
+};
+
+void TestCliSearch::init()
+{
+    m_tree = std::make_unique<TempTree>();
+    TempTree &t = *m_tree;
+    const QDateTime when(QDate(2022, 2, 3), QTime(4, 5, 6));
+    t.file("a/one.txt", "same content", when);
+    t.file("b/ONE.txt", "same content", when);
+    t.file("b/two,\"quoted\".txt", "same content", when.addSecs(60));
+    t.file("c/x.bin", QByteArray(3000, 'x'), when);
+    t.file("c/y.bin", QByteArray(3000, 'x'), when);
+    t.file("c/unique", "unique!", when);
+}
+
+void TestCliSearch::formats()
+{
+    const QString root = m_tree->root();
+    const CliRun json = runCli({"search", "--format", "json", root});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
+    QCOMPARE(doc["mode"].toString(), QString("true-duplicates"));
+    QCOMPARE(doc["aborted"].toBool(), false);
+    const QJsonObject stats = doc["stats"].toObject();
+    QCOMPARE(stats["scanned_files"].toInt(), 6);
+    QCOMPARE(stats["groups"].toInt(), 2);
+    QCOMPARE(stats["files"].toInt(), 5);
+    QCOMPARE(stats["bytes"].toInteger(), 3 * 12 + 2 * 3000);
+    QCOMPARE(stats["wasted_bytes"].toInteger(), 2 * 12 + 3000);
+    const QJsonArray groups = doc["groups"].toArray();
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups[0].toObject()["id"].toInt(), 1);
+    QCOMPARE(groups[0].toObject()["files"].toArray().size(), 3); // ascending size: the 12-byte files first
+    QCOMPARE(groups[0].toObject()["files"].toArray()[0].toObject()["size"].toInt(), 12);
+
+    const CliRun fdupes = runCli({"search", "--format", "fdupes", root});
+    QCOMPARE(fdupes.exitCode, 0);
+    const QList<QByteArray> blocks = fdupes.out.split('\n');
+    QCOMPARE(blocks.size(), 3 + 1 + 2 + 1); // two groups, one empty line between, a final newline
+    QVERIFY(blocks[3].isEmpty());
+
+    const CliRun csv = runCli({"search", "--format", "csv", root});
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY(csv.out.startsWith("group,path,size,modified\n"));
+    QVERIFY(csv.out.contains(",\"" + (root + "b/two,\"\"quoted\"\".txt").toUtf8() + "\",12,2022-02-03T04:06:06\n"));
+
+    const CliRun text = runCli({"search", root});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY(text.out.startsWith("Group 1 (3 files, 12 Byte each)\n"));
+    QVERIFY(text.out.contains("Total group : 2\n"));
+}
+
+void TestCliSearch::criteriaOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("files");
+    QTest::newRow("content") << QStringList{} << 5;
+    QTest::newRow("same name") << QStringList{"--same-name"} << 2;
+    QTest::newRow("same date") << QStringList{"--same-date"} << 4;
+    QTest::newRow("same type") << QStringList{"--same-type"} << 5;
+    QTest::newRow("attributes only") << QStringList{"--no-content", "--same-name"} << 2;
+    QTest::newRow("size only") << QStringList{"--no-content"} << 5;
+    QTest::newRow("date only") << QStringList{"--no-content", "--no-same-size", "--same-date"} << 5;
+    QTest::newRow("with empty files") << QStringList{"--include-empty"} << 5;
+}
+
+void TestCliSearch::criteriaOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, files);
+    const CliRun run = runCli(QStringList{"search", "--format", "json"} + options + QStringList{m_tree->root()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(run.out).object()["stats"].toObject()["files"].toInt(), files);
+}
+
+void TestCliSearch::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no criterion") << QStringList{"search", "--no-content", "--no-same-size", "."}
+                                  << "Please select at least a criteria";
+    QTest::newRow("unknown mode") << QStringList{"search", "--mode", "fuzzy", "."} << "fuzzy";
+    QTest::newRow("unknown format") << QStringList{"search", "--format", "xml", "."} << "xml";
+    QTest::newRow("protect a file") << QStringList{"search", "--protect", "/no/such", "."} << "/no/such";
+    QTest::newRow("no folder") << QStringList{"search"} << "FOLDER";
+}
+
+void TestCliSearch::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, named);
+    const CliRun run = runCli(args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named.toUtf8()), run.err.constData());
+}
+
+void TestCliSearch::reportText()
+{
+    const CliRun run = runCli({"search", "--report-text", "--format", "json", m_tree->root()});
+    QCOMPARE(run.exitCode, 0);
+    const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
+    QVERIFY2(report.contains("Total group : 2"), qPrintable(report));
+}
+
+QTEST_GUILESS_MAIN(TestCliSearch)
+#include "tst_cli_search.moc"
