@@ -42,7 +42,7 @@ Writer &Writer::operator<<(const char *text)
     return *this;
 }
 
-Writer &Writer::operator<<(const QByteArray &bytes)
+Writer &Writer::operator<<(QByteArrayView bytes)
 {
     m_buffer.append(bytes);
     if (m_buffer.size() >= kFlushAt)

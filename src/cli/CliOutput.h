@@ -22,7 +22,7 @@ public:
     ~Writer();
     Writer &operator<<(const QString &text);
     Writer &operator<<(const char *text);
-    Writer &operator<<(const QByteArray &bytes);
+    Writer &operator<<(QByteArrayView bytes);
     Writer &operator<<(qint64 value);
     Writer &operator<<(char c);
     Writer &operator<<(const IsoDate &date);

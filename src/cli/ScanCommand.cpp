@@ -18,7 +18,7 @@ namespace {
 void printText(const TScannedList &files, const TInfo &info, Writer &out)
 {
     for (const ScannedRecPtr &f : files)
-        out << qint64(f->Size) << '\t' << IsoDate{f->FileDate} << '\t' << f->Path << '\n';
+        out << qint64(f->Size) << '\t' << IsoDate{f->FileDate} << '\t' << f->Path() << '\n';
     out << qint64(info.SrcTotalFile) << " files, " << info.SrcTotalSpace << " bytes\n";
 }
 

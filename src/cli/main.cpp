@@ -25,6 +25,10 @@ int main(int argc, char *argv[])
     // at the same time: one heap serves them all, and what a phase frees is
     // there for the next instead of lying idle in a heap of its own.
     mallopt(M_ARENA_MAX, 1);
+    // Large lists (the scanned records' index, sort buffers) come from their
+    // own mappings and go back to the system when freed, instead of raising
+    // the high-water mark of the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));

@@ -12,7 +12,6 @@ void TSearchContext::releaseLists()
     TScannedList().swap(ScannedFiles);
     TScannedList().swap(CandidateFiles);
     TWorkList().swap(WorkList);
-    std::vector<int32_t>().swap(ContentClass);
 }
 
 } // namespace brx

@@ -22,6 +22,7 @@ struct TWorkFile
     int64_t Size = 0;
     uint32_t FileDate = 0;
     int32_t Index = 0;
+    int32_t ContentClass = -1; // of a small file; large files are compared later
 };
 
 // A candidate group of the true-duplicate search: Text is its number from 1.
@@ -57,9 +58,6 @@ struct TSearchContext
     TScannedList ScannedFiles;
     TScannedList CandidateFiles;
     TWorkList WorkList;
-    // By scan Index: the class of identical content a file up to
-    // minFileSizeToMultithreading belongs to, -1 when it matches nothing.
-    std::vector<int32_t> ContentClass;
     // Rows a phase formed, moved into the result list on the user-interface thread.
     std::vector<TResultNodeRec> ResultBatch;
 

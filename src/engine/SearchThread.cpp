@@ -273,7 +273,7 @@ void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &
     // A second link to a file already recorded is the same file.
     if (st.st_nlink > 1 && !m_linkedFiles.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second)
         return;
-    appendRecord(joinPath(folder, name), int64_t(st.st_size), dosDate);
+    appendRecord(folder, name, int64_t(st.st_size), dosDate);
 }
 
 bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
@@ -294,22 +294,21 @@ bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
     return !(c.isSkipZeroFile && size == 0);
 }
 
-void TSearchThread::appendRecord(QByteArray path, int64_t size, uint32_t dosDate)
+void TSearchThread::appendRecord(const QByteArray &folder, const char *name, int64_t size, uint32_t dosDate)
 {
     ScannedRecPtr rec;
     switch (m_settings.criteria.searchMode) {
     case smMp3:
-        rec = std::make_unique<TNodeTagRec>();
+        rec = makeScanned<TNodeTagRec>(folder, name);
         break;
     case smPicture:
-        rec = std::make_unique<TPicRec>();
+        rec = makeScanned<TPicRec>(folder, name);
         break;
     default:
-        rec = std::make_unique<dataTp>();
+        rec = makeScanned<dataTp>(folder, name);
         break;
     }
     ++m_accepted;
-    rec->Path = std::move(path);
     rec->Size = size;
     rec->FileDate = dosDate;
     rec->Index = m_accepted - 1;

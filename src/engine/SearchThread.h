@@ -62,7 +62,7 @@ private:
                       const std::vector<const TNodeDataSearch *> &fits);
     bool excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const;
     bool acceptStat(const struct stat &st, uint32_t dosDate) const;
-    void appendRecord(QByteArray path, int64_t size, uint32_t dosDate);
+    void appendRecord(const QByteArray &folder, const char *name, int64_t size, uint32_t dosDate);
     void reportProgress(const QString &folder, bool force);
     bool aborted() const { return m_abort.load(std::memory_order_relaxed); }
 

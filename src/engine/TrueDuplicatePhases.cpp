@@ -42,15 +42,15 @@ struct KeyRule
     {
     }
 
-    AttributeKey key(const QByteArray &path, int64_t fileSize, uint32_t fileDate) const
+    AttributeKey key(QByteArrayView path, int64_t fileSize, uint32_t fileDate) const
     {
         AttributeKey k;
         if (size)
             k.size = fileSize;
         if (name)
-            k.name = CompareName(QFile::decodeName(path)).toCaseFolded();
+            k.name = CompareName(QString::fromUtf8(path)).toCaseFolded();
         if (type)
-            k.type = CompareType(QFile::decodeName(path)).toCaseFolded();
+            k.type = CompareType(QString::fromUtf8(path)).toCaseFolded();
         if (date)
             k.date = fileDate;
         return k;
@@ -66,28 +66,15 @@ struct KeyRule
     }
 };
 
-TResultNodeRec makeRow(const QByteArray &path, int64_t size, uint32_t date, int32_t group)
+TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group)
 {
     TResultNodeRec row;
-    row.Path = QFile::decodeName(path);
+    row.Path = QString::fromUtf8(path);
     row.Size = size;
     row.FileDate = date;
     row.GroupId = group;
     row.IconIndex = -1;
     return row;
-}
-
-// Runs of equal size in an index order over the records.
-template<typename Fn>
-void forEachSizeRun(const TScannedList &list, const std::vector<size_t> &order, Fn fn)
-{
-    for (size_t i = 0; i < order.size();) {
-        size_t end = i + 1;
-        while (end < order.size() && list[order[end]]->Size == list[order[i]]->Size)
-            ++end;
-        fn(i, end);
-        i = end;
-    }
 }
 
 } // namespace
@@ -158,25 +145,28 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
 {
     TScannedList &cand = ctx.CandidateFiles;
     const int64_t limit = ctx.settings.minFileSizeToMultithreading;
-    int32_t maxIndex = -1;
-    for (const auto &rec : cand) {
-        static_cast<dataTp &>(*rec).Crc = -1;
-        maxIndex = std::max(maxIndex, rec->Index);
+    const auto data = [&](size_t i) -> dataTp & { return static_cast<dataTp &>(*cand[i]); };
+    for (size_t i = 0; i < cand.size(); ++i) {
+        data(i).Crc = -1;
+        data(i).ContentClass = -1;
     }
-    ctx.ContentClass.assign(size_t(maxIndex + 1), -1);
-
-    // The small files by size; each run of one size is one job.
-    std::vector<size_t> order;
-    for (size_t i = 0; i < cand.size(); ++i)
-        if (cand[i]->Size <= limit)
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cand[a]->Size < cand[b]->Size; });
+    // By size, so each run of one size is one job; the order of the work
+    // does not change the outcome.
+    std::sort(cand.begin(), cand.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
+        return std::tie(a->Size, a->Index) < std::tie(b->Size, b->Index);
+    });
     std::vector<std::pair<size_t, size_t>> runs;
-    forEachSizeRun(cand, order, [&](size_t from, size_t to) { runs.emplace_back(from, to); });
+    for (size_t i = 0; i < cand.size() && cand[i]->Size <= limit;) {
+        size_t end = i + 1;
+        while (end < cand.size() && cand[end]->Size == cand[i]->Size)
+            ++end;
+        runs.emplace_back(i, end);
+        i = end;
+    }
 
     std::vector<TClassifyResult> results(runs.size());
     std::atomic<int64_t> filesDone{0};
-    const int64_t total = int64_t(order.size());
+    const int64_t total = runs.empty() ? 0 : int64_t(runs.back().second);
     TClassifyOptions options;
     options.computeCrc = true;
     options.abort = ctx.abort;
@@ -190,8 +180,8 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
             std::vector<QByteArray> paths;
             paths.reserve(to - from);
             for (size_t k = from; k < to; ++k)
-                paths.push_back(cand[order[k]]->Path);
-            results[size_t(r)] = ClassifyContent(paths, cand[order[from]]->Size, reader, options);
+                paths.push_back(QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()));
+            results[size_t(r)] = ClassifyContent(paths, cand[from]->Size, reader, options);
             filesDone += int64_t(to - from);
         },
         [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); });
@@ -200,12 +190,11 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
 
     int32_t nextClass = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-        const size_t from = runs[r].first;
         for (const TContentClass &c : results[r].classes) {
             for (int m : c.members) {
-                auto &rec = static_cast<dataTp &>(*cand[order[from + size_t(m)]]);
+                dataTp &rec = data(runs[r].first + size_t(m));
                 rec.Crc = int32_t(c.crc);
-                ctx.ContentClass[size_t(rec.Index)] = nextClass;
+                rec.ContentClass = nextClass;
             }
             ++nextClass;
         }
@@ -224,9 +213,7 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
     TScannedList &cand = ctx.CandidateFiles;
     const int64_t limit = ctx.settings.minFileSizeToMultithreading;
     const int64_t total = int64_t(cand.size());
-    const auto matchable = [&](const TScannedRec &rec) {
-        return rec.Size > limit || ctx.ContentClass[size_t(rec.Index)] >= 0;
-    };
+    const auto classOf = [&](size_t k) { return static_cast<const dataTp &>(*cand[k]).ContentClass; };
     int group = 1;
     int64_t handled = 0;
     size_t i = 0;
@@ -237,8 +224,9 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
             ++end;
         TWorkGroup work;
         for (size_t k = i; k < end; ++k) {
-            if (matchable(*cand[k]))
-                work.Files.push_back({cand[k]->Path, cand[k]->Size, cand[k]->FileDate, cand[k]->Index});
+            if (cand[k]->Size > limit || classOf(k) >= 0)
+                work.Files.push_back({cand[k]->Path().toByteArray(), cand[k]->Size, cand[k]->FileDate,
+                                      cand[k]->Index, classOf(k)});
             cand[k].reset();
         }
         if (work.Files.size() >= 2) {
@@ -263,7 +251,7 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
     std::vector<AttributeKey> keys(scanned.size());
     std::vector<size_t> order(scanned.size());
     for (size_t i = 0; i < scanned.size(); ++i) {
-        keys[i] = rule.key(scanned[i]->Path, scanned[i]->Size, scanned[i]->FileDate);
+        keys[i] = rule.key(scanned[i]->Path(), scanned[i]->Size, scanned[i]->FileDate);
         order[i] = i;
     }
     // Ties keep the order of the scan.
@@ -280,10 +268,10 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
         if (KeyRule::equal(keys[order[k - 1]], keys[order[k]])) {
             if (open) {
                 ++group;
-                ctx.ResultBatch.push_back(makeRow(p.Path, p.Size, p.FileDate, group));
+                ctx.ResultBatch.push_back(makeRow(p.Path(), p.Size, p.FileDate, group));
                 open = false;
             }
-            ctx.ResultBatch.push_back(makeRow(q.Path, q.Size, q.FileDate, group));
+            ctx.ResultBatch.push_back(makeRow(q.Path(), q.Size, q.FileDate, group));
         } else {
             open = true;
         }
@@ -366,7 +354,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
         QHash<QString, size_t> slotOf;
         for (size_t i : w) {
             const TWorkFile &f = group.Files[i];
-            const int32_t cls = isLarge ? largeClass[size_t(g)][i] : ctx.ContentClass[size_t(f.Index)];
+            const int32_t cls = isLarge ? largeClass[size_t(g)][i] : f.ContentClass;
             if (cls < 0)
                 continue;
             const QString key = QString::number(cls) + QChar(0) + keys[i].name + QChar(0) + keys[i].type
