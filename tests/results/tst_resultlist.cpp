@@ -43,8 +43,8 @@ QList<int> bands(const TResultList &list)
 // Rows given as "name:group:size"; the folder is /d/.
 void fill(TResultList &list, const QStringList &rows)
 {
-    for (const QString &spec : rows) {
-        const QStringList p = spec.split(QLatin1Char(':'));
+    for (const QString &rowText : rows) {
+        const QStringList p = rowText.split(QLatin1Char(':'));
         list.AddResultRow(
             rec(QStringLiteral("/d/") + p[0], p.value(2, QStringLiteral("1")).toLongLong(), p[1].toInt()));
     }
