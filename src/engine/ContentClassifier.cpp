@@ -1,6 +1,7 @@
 #include "engine/ContentClassifier.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -52,6 +53,19 @@ namespace {
 // Files of a class are held open across rounds unless there are very many.
 constexpr size_t kHeldHandles = 256;
 
+// The read buffer of the calling thread, kept for its next rounds: a fresh
+// one for every round would cost its pages' faults and zeroing each time.
+char *scratchBuffer(size_t bytes)
+{
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local size_t capacity = 0;
+    if (bytes > capacity) {
+        buffer.reset(new char[bytes]);
+        capacity = bytes;
+    }
+    return buffer.get();
+}
+
 struct Group
 {
     std::vector<int> members;
@@ -98,7 +112,6 @@ private:
     std::vector<int> m_handles;
     const bool m_hold;
     std::vector<Group> m_groups;
-    std::vector<char> m_buffer;
 };
 
 bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buffer)
@@ -125,12 +138,12 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
                             std::vector<Group> &out)
 {
     const size_t n = group.members.size();
-    m_buffer.resize(size_t(length) * n);
+    char *buffer = scratchBuffer(size_t(length) * n);
     std::vector<int> readable;
     std::vector<const char *> data;
     readable.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        char *at = m_buffer.data() + size_t(length) * readable.size();
+        char *at = buffer + size_t(length) * readable.size();
         if (readPart(group.members[i], offset, length, at)) {
             readable.push_back(group.members[i]);
             data.push_back(at);
