@@ -98,6 +98,7 @@ private slots:
     void abortStopsTheWalk();
     void vanishingAndUnreadableFolders();
     void progressIsThrottled();
+    void veryDeepTree();
 };
 
 void TestFileScan::recordsAndStatistics()
@@ -416,6 +417,23 @@ void TestFileScan::progressIsThrottled()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.last().at(0).toInt(), 30);
     QCOMPARE(ready.count(), 1);
+}
+
+void TestFileScan::veryDeepTree()
+{
+    // Deep folders let go of their parents' descriptors and open them again.
+    TempTree t;
+    QString relative;
+    for (int level = 0; level < 70; ++level) {
+        relative += QStringLiteral("d%1/").arg(level);
+        t.file(relative + "a", "x");
+        t.file(relative + "z", "x");
+    }
+    ScanSetup setup;
+    setup.paths = {t.root()};
+    ScanResult r;
+    scan(setup, r);
+    QCOMPARE(r.files.size(), size_t(140));
 }
 
 QTEST_GUILESS_MAIN(TestFileScan)
