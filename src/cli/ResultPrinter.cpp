@@ -2,7 +2,9 @@
 
 #include "results/FileSizeText.h"
 #include "results/Info.h"
+#include "results/ResultColumns.h"
 #include "results/ResultList.h"
+#include "config/SearchCriteria.h"
 
 namespace brx::cli {
 
@@ -17,6 +19,25 @@ QString csvField(const QString &text)
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The mode's own columns of a row, as the list shows them.
+QString modeColumns(const TResultNodeRec &row, quint8 mode)
+{
+    if (mode == smMp3) {
+        return ColumnText(row, ctArtist, mode) + QLatin1String(" - ") + ColumnText(row, ctTitle, mode)
+            + QLatin1String(" - ") + ColumnText(row, ctAlbum, mode) + QLatin1String(", ")
+            + ColumnText(row, ctBitrate, mode) + QLatin1String(", ") + ColumnText(row, ctTrackLength, mode);
+    }
+    if (mode == smPicture)
+        return ColumnText(row, ctDimension, mode);
+    return {};
+}
+
+// A number, or null when it is unknown (-1).
+QString jsonNumber(qint64 value)
+{
+    return value < 0 ? QStringLiteral("null") : QString::number(value);
 }
 
 template<typename Fn>
@@ -38,8 +59,13 @@ void printText(const TResultList &list, const ResultHeader &header, Writer &out)
     forEachGroup(list, [&](size_t from, size_t to) {
         out << "Group " << qint64(rows[from].GroupId) << " (" << qint64(to - from) << " files, "
             << FormatFileSize(rows[from].Size) << " each)\n";
-        for (size_t k = from; k < to; ++k)
-            out << "  " << rows[k].Path << '\n';
+        for (size_t k = from; k < to; ++k) {
+            out << "  " << rows[k].Path;
+            const QString extra = modeColumns(rows[k], header.searchMode);
+            if (!extra.isEmpty())
+                out << "  [" << extra << ']';
+            out << '\n';
+        }
         out << '\n';
     });
     if (header.aborted)
@@ -80,8 +106,18 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
         out << (firstGroup ? "\n" : ",\n") << "{\"id\":" << qint64(rows[from].GroupId) << ",\"files\":[";
         firstGroup = false;
         for (size_t k = from; k < to; ++k) {
-            out << (k == from ? "" : ",") << "{\"path\":" << jsonString(rows[k].Path) << ",\"size\":"
-                << qint64(rows[k].Size) << ",\"modified\":\"" << IsoDate{rows[k].FileDate} << "\"}";
+            const TResultNodeRec &row = rows[k];
+            out << (k == from ? "" : ",") << "{\"path\":" << jsonString(row.Path) << ",\"size\":"
+                << qint64(row.Size) << ",\"modified\":\"" << IsoDate{row.FileDate} << '"';
+            const TResultTail &tail = row.tail();
+            if (header.searchMode == smMp3) {
+                out << ",\"artist\":" << jsonString(tail.Artist) << ",\"title\":" << jsonString(tail.Title)
+                    << ",\"album\":" << jsonString(tail.Album) << ",\"bitrate\":" << jsonNumber(tail.Bitrate)
+                    << ",\"length\":" << jsonNumber(tail.TrackLength);
+            } else if (header.searchMode == smPicture) {
+                out << ",\"width\":" << qint64(tail.PicWidth) << ",\"height\":" << qint64(tail.PicHeight);
+            }
+            out << '}';
         }
         out << "]}";
     });
@@ -91,12 +127,27 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
     out << "}\n";
 }
 
-void printCsv(const TResultList &list, Writer &out)
+void printCsv(const TResultList &list, quint8 mode, Writer &out)
 {
-    out << "group,path,size,modified\n";
-    for (const TResultNodeRec &row : list.rows())
+    out << "group,path,size,modified";
+    if (mode == smMp3)
+        out << ",artist,title,album,bitrate,length";
+    else if (mode == smPicture)
+        out << ",width,height";
+    out << '\n';
+    for (const TResultNodeRec &row : list.rows()) {
         out << qint64(row.GroupId) << ',' << csvField(row.Path) << ',' << qint64(row.Size) << ','
-            << IsoDate{row.FileDate} << '\n';
+            << IsoDate{row.FileDate};
+        const TResultTail &tail = row.tail();
+        if (mode == smMp3) {
+            out << ',' << csvField(tail.Artist) << ',' << csvField(tail.Title) << ',' << csvField(tail.Album) << ','
+                << (tail.Bitrate < 0 ? QString() : QString::number(tail.Bitrate)) << ','
+                << (tail.TrackLength < 0 ? QString() : QString::number(tail.TrackLength));
+        } else if (mode == smPicture) {
+            out << ',' << qint64(tail.PicWidth) << ',' << qint64(tail.PicHeight);
+        }
+        out << '\n';
+    }
 }
 
 } // namespace
@@ -130,7 +181,7 @@ void printResult(const TResultList &list, const TInfo &info, const ResultHeader 
         printJson(list, info, header, out);
         break;
     case ResultFormat::Csv:
-        printCsv(list, out);
+        printCsv(list, header.searchMode, out);
         break;
     }
 }

@@ -18,7 +18,8 @@ bool parseResultFormat(const QString &text, ResultFormat &format);
 
 struct ResultHeader
 {
-    QString mode;      // "true-duplicates", ...
+    QString mode;      // "true-duplicates", "similar-names", "mp3", "pictures"
+    quint8 searchMode = 0;
     bool aborted = false;
     QString totalsText; // the list's totals text, for the text format
     QString report;     // the search report, when asked for

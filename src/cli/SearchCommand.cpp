@@ -24,8 +24,9 @@ const char *const kNoCriterion = "Please select at least a criteria";
 
 struct SearchOptions
 {
-    QCommandLineOption mode{QStringLiteral("mode"), QStringLiteral("Search mode: true (default)."),
-                            QStringLiteral("true"), QStringLiteral("true")};
+    QCommandLineOption mode{QStringLiteral("mode"),
+                            QStringLiteral("Search mode: true (byte-identical, the default), name, mp3 or picture."),
+                            QStringLiteral("true|name|mp3|picture"), QStringLiteral("true")};
     QCommandLineOption sameName{QStringLiteral("same-name"), QStringLiteral("Duplicates also have the same name.")};
     QCommandLineOption sameType{QStringLiteral("same-type"), QStringLiteral("Duplicates also have the same type.")};
     QCommandLineOption sameDate{QStringLiteral("same-date"),
@@ -35,6 +36,25 @@ struct SearchOptions
     QCommandLineOption sameSize{QStringLiteral("same-size"), QStringLiteral("Duplicates have the same size.")};
     QCommandLineOption noSameSize{QStringLiteral("no-same-size"),
                                   QStringLiteral("With --no-content: sizes may differ.")};
+    QCommandLineOption nameSim{QStringLiteral("name-sim"),
+                               QStringLiteral("Mode name: name similarity at least PCT percent (10-100, default 100)."),
+                               QStringLiteral("PCT"), QStringLiteral("100")};
+    QCommandLineOption noName{QStringLiteral("no-name"), QStringLiteral("Mode name: do not compare names.")};
+    QCommandLineOption artistSim{QStringLiteral("artist-sim"), QStringLiteral("Mode mp3: artist similarity at least PCT."),
+                                 QStringLiteral("PCT"), QStringLiteral("100")};
+    QCommandLineOption titleSim{QStringLiteral("title-sim"), QStringLiteral("Mode mp3: title similarity at least PCT."),
+                                QStringLiteral("PCT"), QStringLiteral("100")};
+    QCommandLineOption albumSim{QStringLiteral("album-sim"), QStringLiteral("Mode mp3: album similarity at least PCT."),
+                                QStringLiteral("PCT"), QStringLiteral("100")};
+    QCommandLineOption noArtist{QStringLiteral("no-artist"), QStringLiteral("Mode mp3: leave the artist out.")};
+    QCommandLineOption noTitle{QStringLiteral("no-title"), QStringLiteral("Mode mp3: leave the title out.")};
+    QCommandLineOption noAlbum{QStringLiteral("no-album"), QStringLiteral("Mode mp3: leave the album out.")};
+    QCommandLineOption picSim{QStringLiteral("pic-sim"),
+                              QStringLiteral("Mode picture: visual similarity at least PCT (10-100, default 100)."),
+                              QStringLiteral("PCT"), QStringLiteral("100")};
+    QCommandLineOption noVisual{QStringLiteral("no-visual"), QStringLiteral("Mode picture: do not compare the looks.")};
+    QCommandLineOption sameDimension{QStringLiteral("same-dimension"),
+                                     QStringLiteral("Mode picture: the same number of pixels.")};
     QCommandLineOption protect{QStringLiteral("protect"),
                                QStringLiteral("A protected folder: its files can never be marked (may repeat)."),
                                QStringLiteral("FOLDER")};
@@ -43,7 +63,93 @@ struct SearchOptions
     QCommandLineOption progress{QStringLiteral("progress"),
                                 QStringLiteral("Show progress on stderr even when it is no terminal.")};
     QCommandLineOption reportText{QStringLiteral("report-text"), QStringLiteral("Print the search report too.")};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {mode,      sameName, sameType, sameDate, noContent, sameSize,      noSameSize, nameSim,
+                noName,    artistSim, titleSim, albumSim, noArtist, noTitle,       noAlbum,    picSim,
+                noVisual,  sameDimension, protect, format, progress, reportText};
+    }
 };
+
+struct ModeName
+{
+    const char *option;
+    quint8 mode;
+    const char *json;
+};
+constexpr ModeName modeNames[] = {{"true", smTrueDuplicate, "true-duplicates"},
+                                  {"name", smSimilarName, "similar-names"},
+                                  {"mp3", smMp3, "mp3"},
+                                  {"picture", smPicture, "pictures"}};
+
+// A percentage option, 10 to 100.
+bool readPercent(const QCommandLineParser &parser, const QCommandLineOption &option, int &percent, QString &error)
+{
+    bool ok = false;
+    const QString text = parser.value(option);
+    percent = text.toInt(&ok);
+    if (!ok || percent < 10 || percent > 100) {
+        error = QStringLiteral("--%1: \"%2\" is no percentage from 10 to 100").arg(option.names().first(), text);
+        return false;
+    }
+    return true;
+}
+
+// The criteria the options ask for; false with a usage message.
+bool readCriteria(const QCommandLineParser &parser, const SearchOptions &o, quint8 mode, TSearchCriteria &c,
+                  QString &error)
+{
+    c.searchMode = mode;
+    c.isCompareFilename = parser.isSet(o.sameName);
+    c.isCompareFileExt = parser.isSet(o.sameType);
+    c.isCompareFileDate = parser.isSet(o.sameDate);
+    int percent = 100;
+    switch (mode) {
+    case smTrueDuplicate:
+        c.isCompareFileContent = !parser.isSet(o.noContent);
+        // Comparing contents compares sizes; without it the size is a criterion of its own.
+        c.isCompareFileSize = c.isCompareFileContent || !parser.isSet(o.noSameSize);
+        if (parser.isSet(o.noSameSize) && !parser.isSet(o.noContent)) {
+            error = QStringLiteral("--no-same-size needs --no-content");
+            return false;
+        }
+        break;
+    case smSimilarName:
+        c.isCompareFilename = !parser.isSet(o.noName);
+        c.isCompareFileSize = parser.isSet(o.sameSize);
+        if (!readPercent(parser, o.nameSim, percent, error))
+            return false;
+        c.fnSim = percent / 100.0;
+        break;
+    case smMp3:
+        c.isCompareArtist = !parser.isSet(o.noArtist);
+        c.isCompareTitle = !parser.isSet(o.noTitle);
+        c.isCompareAlbum = !parser.isSet(o.noAlbum);
+        if (!readPercent(parser, o.artistSim, percent, error))
+            return false;
+        c.artistSim = percent / 100.0;
+        if (!readPercent(parser, o.titleSim, percent, error))
+            return false;
+        c.titleSim = percent / 100.0;
+        if (!readPercent(parser, o.albumSim, percent, error))
+            return false;
+        c.albumSim = percent / 100.0;
+        break;
+    case smPicture:
+        c.isComparePic = !parser.isSet(o.noVisual);
+        c.isComparePicDim = parser.isSet(o.sameDimension);
+        if (!readPercent(parser, o.picSim, percent, error))
+            return false;
+        c.picSim = percent;
+        break;
+    }
+    if (!HasCriterionOfMode(c)) {
+        error = QString::fromLatin1(kNoCriterion);
+        return false;
+    }
+    return true;
+}
 
 int usageError(const QString &message)
 {
@@ -84,8 +190,7 @@ int runSearch(const QStringList &args)
     parser.addHelpOption();
     CliScope::addOptions(parser);
     SearchOptions o;
-    parser.addOptions({o.mode, o.sameName, o.sameType, o.sameDate, o.noContent, o.sameSize, o.noSameSize, o.protect,
-                       o.format, o.progress, o.reportText});
+    parser.addOptions(o.all());
 
     QString error;
     if (!parseCommand(parser, args, error))
@@ -96,26 +201,25 @@ int runSearch(const QStringList &args)
     ResultFormat format;
     if (!parseResultFormat(parser.value(o.format), format))
         return usageError(QStringLiteral("--format: unknown format \"%1\"").arg(parser.value(o.format)));
-    const QString mode = parser.value(o.mode);
-    if (mode != QLatin1String("true"))
-        return usageError(QStringLiteral("--mode: unknown mode \"%1\"").arg(mode));
+    const QString modeText = parser.value(o.mode);
+    const ModeName *mode = nullptr;
+    for (const ModeName &m : modeNames)
+        if (modeText == QLatin1String(m.option))
+            mode = &m;
+    if (!mode)
+        return usageError(QStringLiteral("--mode: unknown mode \"%1\"").arg(modeText));
 
     CliScope scope;
     if (!scope.read(parser, error))
         return usageError(error);
     TSearchCriteria criteria = scope.criteria;
-    criteria.searchMode = smTrueDuplicate;
-    criteria.isCompareFilename = parser.isSet(o.sameName);
-    criteria.isCompareFileExt = parser.isSet(o.sameType);
-    criteria.isCompareFileDate = parser.isSet(o.sameDate);
-    criteria.isCompareFileContent = !parser.isSet(o.noContent);
-    // Comparing contents compares sizes; without it the size is a criterion of its own.
-    criteria.isCompareFileSize = criteria.isCompareFileContent || !parser.isSet(o.noSameSize);
-    if (parser.isSet(o.noSameSize) && !parser.isSet(o.noContent))
-        return usageError(QStringLiteral("--no-same-size needs --no-content"));
-    if (!(criteria.isCompareFileDate || criteria.isCompareFilename || criteria.isCompareFileContent
-          || criteria.isCompareFileSize))
-        return usageError(QString::fromLatin1(kNoCriterion));
+    if (!readCriteria(parser, o, mode->mode, criteria, error))
+        return usageError(error);
+    // Without --types the MP3 and picture modes take the types they read.
+    if (scope.pattern.issearchallfile && (mode->mode == smMp3 || mode->mode == smPicture)) {
+        scope.pattern.issearchallfile = false;
+        scope.pattern.filetype = mode->mode == smMp3 ? Mp3FilePattern : PictureFilePattern;
+    }
     for (const QString &folder : parser.values(o.protect)) {
         if (!QFileInfo(folder).isDir())
             return usageError(QStringLiteral("--protect: \"%1\" is not a folder").arg(folder));
@@ -153,7 +257,8 @@ int runSearch(const QStringList &args)
     progress.clear();
 
     ResultHeader header;
-    header.mode = QStringLiteral("true-duplicates");
+    header.mode = QString::fromLatin1(mode->json);
+    header.searchMode = mode->mode;
     header.aborted = aborted || wasInterrupted();
     header.totalsText = list.GetListInfo(info);
     if (parser.isSet(o.reportText)) {

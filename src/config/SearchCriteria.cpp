@@ -13,6 +13,21 @@ TSearchCriteria criteriaForMode(quint8 mode)
     return criteria;
 }
 
+bool HasCriterionOfMode(const TSearchCriteria &c)
+{
+    const bool common = c.isCompareFileDate || c.isCompareFilename;
+    switch (c.searchMode) {
+    case smMp3:
+        return common || c.isCompareArtist || c.isCompareAlbum || c.isCompareTitle;
+    case smPicture:
+        return common || c.isComparePic || c.isComparePicDim;
+    case smSimilarName:
+        return common || c.isCompareFileSize;
+    default:
+        return common || c.isCompareFileContent || c.isCompareFileSize;
+    }
+}
+
 std::optional<TSearchCriteria> criteriaForModeChange(quint8 remembered, quint8 newMode)
 {
     if (newMode == remembered)

@@ -61,4 +61,8 @@ TSearchCriteria criteriaForMode(quint8 mode);
 // the same, so a click on the current mode keeps everything the user set.
 std::optional<TSearchCriteria> criteriaForModeChange(quint8 remembered, quint8 newMode);
 
+// Whether at least one criterion of the criteria's search mode is on, as a
+// search needs ("Please select at least a criteria" otherwise).
+bool HasCriterionOfMode(const TSearchCriteria &criteria);
+
 } // namespace brx
