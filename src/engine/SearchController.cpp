@@ -2,6 +2,7 @@
 
 #include "config/DateTime.h"
 #include "engine/ContentClassifier.h"
+#include "engine/PicturePhases.h"
 #include "engine/SearchAborted.h"
 #include "engine/mFileScanW.h"
 #include "results/Info.h"
@@ -32,6 +33,21 @@ public:
         QMetaObject::invokeMethod(m_controller, "comparingFile", Qt::QueuedConnection, Q_ARG(int, percent),
                                   Q_ARG(qint64, size), Q_ARG(bool, newPair), Q_ARG(QString, path2),
                                   Q_ARG(QString, path1));
+    }
+
+private:
+    TSearchController *m_controller;
+};
+
+// Progress of a phase run by the user-interface side on a worker thread.
+class PhaseReporter final : public IPhaseHost
+{
+public:
+    explicit PhaseReporter(TSearchController *controller) : m_controller(controller) {}
+    void postProgress(int64_t total, int64_t done) override
+    {
+        QMetaObject::invokeMethod(m_controller, "phaseProgress", Qt::QueuedConnection, Q_ARG(qint64, total),
+                                  Q_ARG(qint64, done));
     }
 
 private:
@@ -174,8 +190,35 @@ void TSearchController::WMCONTENTVSTENDUPDATE()
 
 void TSearchController::WMRETRIEVEPICDATA()
 {
-    // The picture mode brings its data collection; until then it ends here.
-    EndSearch(SearchAborted.load());
+    // The picture data is collected on every core while the progress shows
+    // the search's elapsed time; then a second pipeline run compares.
+    emit phaseStarted(false, QStringLiteral("(1/2) Collecting data"));
+    m_comparison.reset(QThread::create([this] {
+        PhaseReporter reporter(this);
+        try {
+            PhaseCollectPictureData(m_ctx, reporter);
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
+    }));
+    m_comparison->setObjectName(QStringLiteral("Collecting data"));
+    m_comparison->start();
+}
+
+void TSearchController::pictureDataCollected()
+{
+    emit phaseEnded();
+    if (SearchAborted.load()) {
+        EndSearch(true);
+        return;
+    }
+    if (m_executor) {
+        m_executor->wait(); // the first run ended when it posted its message
+        m_executor.reset();
+    }
+    m_executor = std::make_unique<TThreadExecutor>(m_ctx, 1);
+    TThreadExecutor::connectSearchMessages(m_executor.get(), this);
+    m_executor->start();
 }
 
 void TSearchController::WMENDSEARCH()

@@ -80,6 +80,7 @@ public slots:
 
 private:
     void comparisonFinished(bool completed);
+    void pictureDataCollected();
     void EndSearch(bool aborted);
     void reapThreads();
 

@@ -1,6 +1,8 @@
 #include "engine/ThreadExecutor.h"
 
 #include "engine/ContentClassifier.h"
+#include "engine/PicturePhases.h"
+#include "engine/SimilarityPhases.h"
 #include "engine/mFileScanW.h"
 
 #include <QStringList>
@@ -60,8 +62,9 @@ void TThreadExecutor::connectSearchMessages(TThreadExecutor *executor, QObject *
 void TThreadExecutor::run()
 {
     if (m_startPhase == 1) {
-        // The second run of a picture search: its comparison phase comes with the picture mode.
+        // The second run of a picture search, after its data was collected.
         emit WMCONTENTVSTBEGINUPDATE();
+        runPhase(QStringLiteral("(2/2) Comparing"), true, PhaseGroupPictures);
         emit WMCONTENTVSTENDUPDATE();
         emit WMENDSEARCH();
         return;
@@ -78,9 +81,25 @@ void TThreadExecutor::run()
         else
             runAttributeComparison();
         return;
-    default:
-        // The MP3, picture and similar-name modes bring their own phases.
+    case smMp3:
+        runPhase(QStringLiteral("(1/2) Collecting data"), true, PhaseCollectMp3Tags);
+        if (m_ctx.aborted()) {
+            emit WMENDSEARCH();
+            return;
+        }
         emit WMCONTENTVSTBEGINUPDATE();
+        runPhase(QStringLiteral("(2/2) Comparing"), false, PhaseGroupMp3Files);
+        emit WMCONTENTVSTENDUPDATE();
+        emit WMENDSEARCH();
+        return;
+    case smPicture:
+        // The user-interface side collects the picture data, then starts the second run.
+        emit WMRETRIEVEPICDATA();
+        return;
+    case smSimilarName:
+    default:
+        emit WMCONTENTVSTBEGINUPDATE();
+        runPhase(QStringLiteral("(1/1) Comparing"), true, PhaseCompareSimilarNames);
         emit WMCONTENTVSTENDUPDATE();
         emit WMENDSEARCH();
         return;
