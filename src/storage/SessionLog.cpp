@@ -1,0 +1,176 @@
+#include "storage/SessionLog.h"
+
+#include "config/ApplicationOption.h"
+#include "config/Clock.h"
+#include "config/PlatformServices.h"
+#include "config/Prompts.h"
+
+namespace brx {
+
+namespace {
+
+// The locale's long time format without its time-zone field ("t", "tttt"):
+// the stamp tells the time of day, as the file list does.
+QString longTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        result += c;
+    }
+    return result.trimmed();
+}
+
+const QString MovePrefix = QStringLiteral("] move ");
+
+} // namespace
+
+TSessionLog::TSessionLog(const TApplicationOption &options, const IClock &clock, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_options(options)
+    , m_clock(clock)
+{
+}
+
+QString TSessionLog::Stamp() const
+{
+    if (!m_options.logWriteDate && !m_options.logWriteTime)
+        return {};
+    const QDateTime now = m_clock.now();
+    QString text;
+    if (m_options.logWriteDate)
+        text = m_locale.toString(now.date(), QLocale::ShortFormat);
+    text += QLatin1Char(' ');
+    if (m_options.logWriteTime)
+        text += m_locale.toString(now.time(), longTimeFormat(m_locale));
+    return QLatin1Char('[') + text.trimmed() + QLatin1String("] ");
+}
+
+void TSessionLog::Add(const QString &message)
+{
+    if (!m_options.logEnabled)
+        return;
+    // Any limit but 0 applies as it stands, a negative one too; an empty log
+    // has nothing to give up.
+    const qint32 limit = m_options.logLimitNumber;
+    if (limit != 0 && m_lines.size() >= limit && !m_lines.isEmpty())
+        removeFirst();
+    append(Stamp() + message);
+}
+
+void TSessionLog::AppendStored(const QString &line)
+{
+    append(line);
+}
+
+void TSessionLog::Clear()
+{
+    if (m_lines.isEmpty())
+        return;
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+bool TSessionLog::DeleteLine(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return false;
+    beginRemoveRows({}, index, index);
+    m_lines.removeAt(index);
+    endRemoveRows();
+    return true;
+}
+
+bool TSessionLog::DeleteLine(const QString &line)
+{
+    return DeleteLine(int(m_lines.indexOf(line)));
+}
+
+void TSessionLog::removeFirst()
+{
+    DeleteLine(0);
+}
+
+void TSessionLog::append(const QString &line)
+{
+    const int row = int(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.append(line);
+    endInsertRows();
+}
+
+QString TSessionLog::UndoableMoveText(const QString &line)
+{
+    // The "] move " must be the one that closes the stamp: a path may hold
+    // "] move " itself (a deleted file named "a] move b to c"), and such a
+    // line must never be taken for a move to reverse.
+    if (!line.startsWith(QLatin1Char('[')))
+        return {};
+    const qsizetype close = line.indexOf(QLatin1String("] "));
+    if (close < 0 || !QStringView(line).mid(close).startsWith(MovePrefix, Qt::CaseInsensitive))
+        return {};
+    QString text = line.mid(close + MovePrefix.size());
+    if (text.isNull())
+        text = QLatin1String(""); // an empty but present move text
+    return text;
+}
+
+bool TSessionLog::IsAnyMovedFile() const
+{
+    for (const QString &line : m_lines)
+        if (IsUndoableMove(line))
+            return true;
+    return false;
+}
+
+TTextWriteStatus TSessionLog::ExportToTxt(const QString &path) const
+{
+    return writeUtf16LeLines(path, m_lines);
+}
+
+int TSessionLog::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant TSessionLog::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return m_lines.at(index.row());
+    return {};
+}
+
+QVariant TSessionLog::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Record");
+    return {};
+}
+
+bool ViewSessionLog(
+    const TSessionLog &log, const QString &dataFolder, IPlatformServices &platform, IPrompts &prompts)
+{
+    const QString path = dataFolder + QLatin1String(LogExportFileName);
+    switch (log.ExportToTxt(path)) {
+    case TTextWriteStatus::CannotCreate:
+        prompts.error(QLatin1String(CannotCreateTemporaryFileText));
+        return false;
+    case TTextWriteStatus::WriteFailed:
+        prompts.error(QLatin1String(ErrorInWritingDataText));
+        return false;
+    case TTextWriteStatus::Written:
+        break;
+    }
+    platform.openWithShell(path);
+    return true;
+}
+
+} // namespace brx
