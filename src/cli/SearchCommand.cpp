@@ -243,6 +243,9 @@ int runSearch(const QStringList &args)
     ProgressLine progress(parser.isSet(o.progress));
     followProgress(controller, progress);
     bool aborted = false;
+    QString failure;
+    QObject::connect(&controller, &TSearchController::searchError,
+                     [&failure](const QString &message) { failure = message; });
     QObject::connect(&controller, &TSearchController::searchEnded, [&aborted](bool wasAborted) {
         aborted = wasAborted;
         QCoreApplication::exit(0);
@@ -255,6 +258,10 @@ int runSearch(const QStringList &args)
     }
     QCoreApplication::exec();
     progress.clear();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "duplicate-finder-cli search: %s\n", qPrintable(failure));
+        return exitFailure;
+    }
 
     ResultHeader header;
     header.mode = QString::fromLatin1(mode->json);

@@ -2,7 +2,7 @@
 
 #include "config/DateTime.h"
 #include "engine/ContentClassifier.h"
-#include "engine/PicturePhases.h"
+#include "engine/PictureModule.h"
 #include "engine/SearchAborted.h"
 #include "engine/mFileScanW.h"
 #include "results/Info.h"
@@ -192,11 +192,18 @@ void TSearchController::WMRETRIEVEPICDATA()
 {
     // The picture data is collected on every core while the progress shows
     // the search's elapsed time; then a second pipeline run compares.
+    QString error;
+    const PictureModule *pictures = PictureModule::instance(&error);
+    if (!pictures) {
+        emit searchError(error);
+        EndSearch(true);
+        return;
+    }
     emit phaseStarted(false, QStringLiteral("(1/2) Collecting data"));
-    m_comparison.reset(QThread::create([this] {
+    m_comparison.reset(QThread::create([this, pictures] {
         PhaseReporter reporter(this);
         try {
-            PhaseCollectPictureData(m_ctx, reporter);
+            pictures->collectPictureData(&m_ctx, &reporter);
         } catch (...) {
         }
         QMetaObject::invokeMethod(this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);

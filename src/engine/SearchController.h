@@ -59,6 +59,8 @@ signals:
     void comparisonEnded();
     // The result list changed as a whole.
     void resultListChanged();
+    // A search that cannot run, with the reason; the search then ends aborted.
+    void searchError(const QString &message);
     // Once per search, after the lists of the search are freed.
     void searchEnded(bool aborted);
 

@@ -1,7 +1,7 @@
 #include "engine/ThreadExecutor.h"
 
 #include "engine/ContentClassifier.h"
-#include "engine/PicturePhases.h"
+#include "engine/PictureModule.h"
 #include "engine/SimilarityPhases.h"
 #include "engine/mFileScanW.h"
 
@@ -64,7 +64,10 @@ void TThreadExecutor::run()
     if (m_startPhase == 1) {
         // The second run of a picture search, after its data was collected.
         emit WMCONTENTVSTBEGINUPDATE();
-        runPhase(QStringLiteral("(2/2) Comparing"), true, PhaseGroupPictures);
+        runPhase(QStringLiteral("(2/2) Comparing"), true, [](TSearchContext &ctx, IPhaseHost &host) {
+            if (const PictureModule *pictures = PictureModule::instance())
+                pictures->groupPictures(&ctx, &host);
+        });
         emit WMCONTENTVSTENDUPDATE();
         emit WMENDSEARCH();
         return;
