@@ -1,0 +1,28 @@
+#include "storage/SessionData.h"
+
+#include "results/ResultList.h"
+
+namespace brx {
+
+bool TSessionData::HasMoveInLog() const
+{
+    for (const QString &line : Log)
+        if (line.contains(QLatin1String("] move "), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void TSessionData::MoveRowsInto(TResultList &list, bool deleteIfNoPair)
+{
+    // One update: a view of the list sees one reset for the whole session.
+    list.BeginListUpdate();
+    list.Clear();
+    list.ClearSort(); // the rows come in the order they were saved in
+    list.SetLayout(Criteria.searchMode);
+    list.appendBatch(std::move(Rows));
+    Rows.clear();
+    list.CompactGroups(deleteIfNoPair);
+    list.EndListUpdate();
+}
+
+} // namespace brx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "config/SearchCriteria.h"
+#include "results/Info.h"
+#include "results/ResultNodeRec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace brx {
+
+class TResultList;
+
+// One session as a plain value: what the session file holds and the report
+// shows. The desktop program fills it from its controls and the live lists,
+// the command line from its options and its search.
+struct TSessionData
+{
+    // The search mode of the session is Criteria.searchMode; it decides the
+    // row tails that are written and read.
+    TSearchCriteria Criteria;
+    // The checked folders of the search, in the folder tree's order.
+    QStringList Folders;
+    // The text of the file-type box and the "All Supported Types" box.
+    QString FileType;
+    bool IsSearchAllFile = false;
+    QStringList ProtectedFolders;
+    TInfo Info;
+    // In list order. A row is marked when its rsChecked state is set; other
+    // states are not part of a session.
+    std::vector<TResultNodeRec> Rows;
+    // The session log, oldest line first.
+    QStringList Log;
+
+    // Whether the log records a move that undo can take back: a line that
+    // contains "] move " ignoring case.
+    bool HasMoveInLog() const;
+
+    // Moves the rows into list, which is cleared and given the layout of
+    // the session's mode; then groups left with one row are dropped when
+    // deleteIfNoPair is set, and the groups are coloured. Rows is empty
+    // afterwards.
+    void MoveRowsInto(TResultList &list, bool deleteIfNoPair);
+};
+
+} // namespace brx
