@@ -56,11 +56,13 @@ void forEachGroup(const TResultList &list, Fn fn)
 void printText(const TResultList &list, const ResultHeader &header, Writer &out)
 {
     const auto &rows = list.rows();
+    if (!header.summary.isEmpty())
+        out << header.summary << '\n';
     forEachGroup(list, [&](size_t from, size_t to) {
         out << "Group " << qint64(rows[from].GroupId) << " (" << qint64(to - from) << " files, "
             << FormatFileSize(rows[from].Size) << " each)\n";
         for (size_t k = from; k < to; ++k) {
-            out << "  " << rows[k].Path;
+            out << (header.withMarks ? (rows[k].isMarked() ? "  [x] " : "  [ ] ") : "  ") << rows[k].Path;
             const QString extra = modeColumns(rows[k], header.searchMode);
             if (!extra.isEmpty())
                 out << "  [" << extra << ']';
@@ -73,6 +75,11 @@ void printText(const TResultList &list, const ResultHeader &header, Writer &out)
     QString totals = header.totalsText;
     totals.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out << totals << '\n';
+    if (header.withMarks) {
+        out << "\nLog:\n";
+        for (const QString &line : header.log)
+            out << "  " << line << '\n';
+    }
     if (!header.report.isEmpty()) {
         QString report = header.report;
         report.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -117,19 +124,29 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
             } else if (header.searchMode == smPicture) {
                 out << ",\"width\":" << qint64(tail.PicWidth) << ",\"height\":" << qint64(tail.PicHeight);
             }
+            if (header.withMarks)
+                out << ",\"marked\":" << (row.isMarked() ? "true" : "false");
             out << '}';
         }
         out << "]}";
     });
     out << "]";
+    if (header.withMarks) {
+        out << ",\"log\":[";
+        for (int i = 0; i < header.log.size(); ++i)
+            out << (i ? "," : "") << jsonString(header.log[i]);
+        out << "]";
+    }
     if (!header.report.isEmpty())
         out << ",\"report\":" << jsonString(header.report);
     out << "}\n";
 }
 
-void printCsv(const TResultList &list, quint8 mode, Writer &out)
+void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
 {
     out << "group,path,size,modified";
+    if (withMarks)
+        out << ",marked";
     if (mode == smMp3)
         out << ",artist,title,album,bitrate,length";
     else if (mode == smPicture)
@@ -138,6 +155,8 @@ void printCsv(const TResultList &list, quint8 mode, Writer &out)
     for (const TResultNodeRec &row : list.rows()) {
         out << qint64(row.GroupId) << ',' << csvField(row.Path) << ',' << qint64(row.Size) << ','
             << IsoDate{row.FileDate};
+        if (withMarks)
+            out << (row.isMarked() ? ",1" : ",0");
         const TResultTail &tail = row.tail();
         if (mode == smMp3) {
             out << ',' << csvField(tail.Artist) << ',' << csvField(tail.Title) << ',' << csvField(tail.Album) << ','
@@ -181,7 +200,7 @@ void printResult(const TResultList &list, const TInfo &info, const ResultHeader 
         printJson(list, info, header, out);
         break;
     case ResultFormat::Csv:
-        printCsv(list, header.searchMode, out);
+        printCsv(list, header.searchMode, header.withMarks, out);
         break;
     }
 }

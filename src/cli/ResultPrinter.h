@@ -3,6 +3,7 @@
 #include "cli/CliOutput.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace brx {
 class TResultList;
@@ -23,6 +24,10 @@ struct ResultHeader
     bool aborted = false;
     QString totalsText; // the list's totals text, for the text format
     QString report;     // the search report, when asked for
+    // A session shown: its criteria in a few lines, the marks of the rows and its log.
+    bool withMarks = false;
+    QString summary;
+    QStringList log;
 };
 
 // Prints the rows of a result list in their order.

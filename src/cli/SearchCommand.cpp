@@ -4,6 +4,8 @@
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
 #include "cli/ResultPrinter.h"
+#include "cli/SessionCommands.h"
+#include "storage/SessionData.h"
 #include "config/SystemFolders.h"
 #include "engine/FolderEntries.h"
 #include "engine/SearchAborted.h"
@@ -63,12 +65,17 @@ struct SearchOptions
     QCommandLineOption progress{QStringLiteral("progress"),
                                 QStringLiteral("Show progress on stderr even when it is no terminal.")};
     QCommandLineOption reportText{QStringLiteral("report-text"), QStringLiteral("Print the search report too.")};
+    QCommandLineOption save{QStringLiteral("save"),
+                            QStringLiteral("Save the session (folders are then taken as absolute paths)."),
+                            QStringLiteral("FILE.brx")};
+    QCommandLineOption report{QStringLiteral("report"), QStringLiteral("Write the session as an HTML report."),
+                              QStringLiteral("FILE.htm")};
 
     QList<QCommandLineOption> all() const
     {
         return {mode,      sameName, sameType, sameDate, noContent, sameSize,      noSameSize, nameSim,
                 noName,    artistSim, titleSim, albumSim, noArtist, noTitle,       noAlbum,    picSim,
-                noVisual,  sameDimension, protect, format, progress, reportText};
+                noVisual,  sameDimension, protect, format, progress, reportText, save, report};
     }
 };
 
@@ -212,6 +219,13 @@ int runSearch(const QStringList &args)
     CliScope scope;
     if (!scope.read(parser, error))
         return usageError(error);
+    const bool keepsSession = parser.isSet(o.save) || parser.isSet(o.report);
+    if (keepsSession) {
+        // A saved session is opened again from anywhere: its paths are absolute.
+        for (QString &folder : scope.folders)
+            folder = QFileInfo(folder).absoluteFilePath();
+    }
+    const bool allSupportedTypes = scope.pattern.issearchallfile;
     TSearchCriteria criteria = scope.criteria;
     if (!readCriteria(parser, o, mode->mode, criteria, error))
         return usageError(error);
@@ -277,6 +291,22 @@ int runSearch(const QStringList &args)
             std::fprintf(stderr, "%s\n", qPrintable(header.report));
             header.report.clear();
         }
+    }
+    if (keepsSession) {
+        TSessionData session;
+        session.Criteria = controller.criteria();
+        session.Folders = scope.folders;
+        session.IsSearchAllFile = allSupportedTypes;
+        session.FileType = allSupportedTypes ? QString() : scope.pattern.filetype;
+        for (const QString &folder : parser.values(o.protect))
+            session.ProtectedFolders << QFileInfo(folder).absoluteFilePath();
+        session.Info = info;
+        session.Info.OnStatisticsChanged = nullptr;
+        session.Rows = list.rows();
+        if (parser.isSet(o.save) && !saveSession(parser.value(o.save), session))
+            return exitFailure;
+        if (parser.isSet(o.report) && !saveReport(parser.value(o.report), session, list))
+            return exitFailure;
     }
     Writer out(stdout);
     printResult(list, info, header, format, out);

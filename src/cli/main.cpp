@@ -1,6 +1,7 @@
 #include "cli/CliScope.h"
 #include "cli/ScanCommand.h"
 #include "cli/SearchCommand.h"
+#include "cli/SessionCommands.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,6 +15,8 @@ const char *const usage =
     "Commands:\n"
     "  scan FOLDER...     list the files a search would consider\n"
     "  search FOLDER...   search for duplicate files\n"
+    "  show FILE.brx      print a saved session\n"
+    "  report FILE.brx    export a saved session as an HTML report\n"
     "\n"
     "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
 
@@ -53,6 +56,10 @@ int main(int argc, char *argv[])
         return brx::cli::runScan(args);
     if (command == QLatin1String("search"))
         return brx::cli::runSearch(args);
+    if (command == QLatin1String("show"))
+        return brx::cli::runShow(args);
+    if (command == QLatin1String("report"))
+        return brx::cli::runReport(args);
 
     std::fprintf(stderr, "duplicate-finder-cli: unknown command \"%s\"\n%s", qPrintable(command), usage);
     return brx::cli::exitUsage;

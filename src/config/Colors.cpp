@@ -57,11 +57,6 @@ constexpr SystemRole systemRoles[] = {
 
 } // namespace
 
-bool isSystemColor(TColor value)
-{
-    return (static_cast<quint32>(value) >> 24) == 0xFF;
-}
-
 QColor ColorToQColor(TColor value, const QPalette &palette)
 {
     const quint32 v = static_cast<quint32>(value);

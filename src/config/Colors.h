@@ -13,7 +13,10 @@ using TColor = qint32;
 inline constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F); // -16777201
 inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);
 
-bool isSystemColor(TColor value);
+constexpr bool isSystemColor(TColor value)
+{
+    return (static_cast<quint32>(value) >> 24) == 0xFF;
+}
 // System colours come from the palette's matching role; an unknown system
 // index is black, as the system answers for it.
 QColor ColorToQColor(TColor value, const QPalette &palette);

@@ -1,15 +1,16 @@
 #include "storage/SessionData.h"
 
+#include "storage/SessionLog.h"
+
+#include <algorithm>
+
 #include "results/ResultList.h"
 
 namespace brx {
 
 bool TSessionData::HasMoveInLog() const
 {
-    for (const QString &line : Log)
-        if (line.contains(QLatin1String("] move "), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return std::any_of(Log.cbegin(), Log.cend(), [](const QString &line) { return TSessionLog::IsUndoableMove(line); });
 }
 
 void TSessionData::MoveRowsInto(TResultList &list, bool deleteIfNoPair)

@@ -34,8 +34,8 @@ struct TSessionData
     // The session log, oldest line first.
     QStringList Log;
 
-    // Whether the log records a move that undo can take back: a line that
-    // contains "] move " ignoring case.
+    // Whether the log records a move that undo can take back (the rule of
+    // the session log's undo list).
     bool HasMoveInLog() const;
 
     // Moves the rows into list, which is cleared and given the layout of
