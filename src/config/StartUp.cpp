@@ -1,5 +1,7 @@
 #include "config/StartUp.h"
 
+#include "storage/LifetimeCounter.h"
+
 #include "config/ApplicationOption.h"
 #include "config/Clock.h"
 #include "config/DataFolders.h"
@@ -44,7 +46,8 @@ bool purgeThumbnailCaches(const QString &dataFolder, TApplicationOption &options
     return true;
 }
 
-void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock)
+void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock,
+                TLifetimeCounter *counters)
 {
     // 1. The data folder, with its parents; a failure shows later as defaults
     //    on reading and errors on writing.
@@ -60,7 +63,9 @@ void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, con
     // 5. Thumbnail caches older than 30 days.
     purgeThumbnailCaches(folders.dataFolder, options, clock);
 
-    // 6. The lifetime counters are loaded next, from dataFolder + "brx.cnt".
+    // 6. The lifetime counters.
+    if (counters)
+        counters->Load(folders.dataFolder + QLatin1String(LifetimeCounterFileName));
 }
 
 } // namespace brx

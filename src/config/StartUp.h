@@ -5,6 +5,8 @@
 
 namespace brx {
 
+class TLifetimeCounter;
+
 class IClock;
 class TApplicationOption;
 
@@ -30,9 +32,11 @@ QStringList copyMenuFiles(const TStartUpFolders &folders);
 // today as the day of the purge. True when a purge ran.
 bool purgeThumbnailCaches(const QString &dataFolder, TApplicationOption &options, const IClock &clock);
 
-// The start-up sequence of the main window, as far as the settings go:
-// creates the data folder, puts the menu files in place, loads the settings
-// into options (constructed by the caller) and purges stale thumbnail caches.
-void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock);
+// The start-up sequence of the main window: creates the data folder, puts the
+// menu files in place, loads the settings into options (constructed by the
+// caller), purges stale thumbnail caches and loads the lifetime counters
+// when counters are given.
+void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock,
+                TLifetimeCounter *counters = nullptr);
 
 } // namespace brx

@@ -2,6 +2,7 @@
 #include "config/Clock.h"
 #include "config/DataFolders.h"
 #include "config/StartUp.h"
+#include "storage/LifetimeCounter.h"
 
 #include "TempTree.h"
 
@@ -57,6 +58,7 @@ private slots:
     void dataFolderFromEnvironment();
     void programFolderChoice();
     void firstStart();
+    void countersLoaded();
     void existingMenuFileKept();
     void purge_data();
     void purge();
@@ -126,6 +128,22 @@ void TestStartUp::firstStart()
     QCOMPARE(options.forceShutdown, true);
     QCOMPARE(options.delbxcdate, testToday);
     QVERIFY(!QFileInfo::exists(folders.dataFolder + QLatin1String(SettingsFileName))); // loading never writes
+}
+
+void TestStartUp::countersLoaded()
+{
+    TempTree tree;
+    const TStartUpFolders folders = foldersIn(tree);
+    ensureFolder(folders.dataFolder);
+    QFile counts(folders.dataFolder + QLatin1String(LifetimeCounterFileName));
+    QVERIFY(counts.open(QIODevice::WriteOnly));
+    counts.write("[General]\nAllSessionDeleted=7\nAllSessionDeletedFz=123456789012\n");
+    counts.close();
+    TApplicationOption options;
+    TLifetimeCounter counters;
+    runStartUp(folders, options, FixedClock(testToday), &counters);
+    QCOMPARE(counters.DeletedFiles(), qint64(7));
+    QCOMPARE(counters.DeletedBytes(), qint64(123456789012));
 }
 
 void TestStartUp::existingMenuFileKept()
