@@ -66,6 +66,26 @@ struct KeyRule
     }
 };
 
+// Calls fn(from, to) for each run of neighbours that same() calls equal to
+// the run's first record, while fn returns true.
+template<typename Same, typename Fn>
+void forEachRun(const TScannedList &list, Same same, Fn fn)
+{
+    for (size_t i = 0; i < list.size();) {
+        size_t end = i + 1;
+        while (end < list.size() && same(*list[i], *list[end]))
+            ++end;
+        if (!fn(i, end))
+            return;
+        i = end;
+    }
+}
+
+bool sameSize(const TScannedRec &a, const TScannedRec &b)
+{
+    return a.Size == b.Size;
+}
+
 TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group)
 {
     TResultNodeRec row;
@@ -105,35 +125,26 @@ void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
     });
     // Counted first, so the candidate list takes exactly the memory it needs.
     size_t candidates = 0;
-    for (size_t i = 0; i < scanned.size();) {
-        size_t end = i + 1;
-        while (end < scanned.size() && scanned[end]->Size == scanned[i]->Size)
-            ++end;
-        if (end - i >= 2)
-            candidates += end - i;
-        i = end;
-    }
+    forEachRun(scanned, sameSize, [&](size_t from, size_t to) {
+        if (to - from >= 2)
+            candidates += to - from;
+        return true;
+    });
     ctx.CandidateFiles.reserve(ctx.CandidateFiles.size() + candidates);
     int64_t handled = 0;
-    size_t i = 0;
-    while (i < scanned.size()) {
-        size_t end = i + 1;
-        while (end < scanned.size() && scanned[end]->Size == scanned[i]->Size)
-            ++end;
-        if (end - i >= 2) {
-            for (size_t k = i; k < end; ++k)
+    forEachRun(scanned, sameSize, [&](size_t from, size_t to) {
+        if (to - from >= 2) {
+            for (size_t k = from; k < to; ++k)
                 ctx.CandidateFiles.push_back(std::move(scanned[k]));
         } else {
-            scanned[i].reset();
+            scanned[from].reset();
         }
         const int64_t before = handled;
-        handled += int64_t(end - i);
+        handled += int64_t(to - from);
         if (handled / 50 != before / 50)
             host.postProgress(total, handled);
-        i = end;
-        if (ctx.aborted())
-            break;
-    }
+        return !ctx.aborted();
+    });
     // What was moved or dropped leaves empty places behind.
     scanned.erase(std::remove(scanned.begin(), scanned.end(), nullptr), scanned.end());
     scanned.shrink_to_fit();
@@ -156,13 +167,12 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
         return std::tie(a->Size, a->Index) < std::tie(b->Size, b->Index);
     });
     std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t i = 0; i < cand.size() && cand[i]->Size <= limit;) {
-        size_t end = i + 1;
-        while (end < cand.size() && cand[end]->Size == cand[i]->Size)
-            ++end;
-        runs.emplace_back(i, end);
-        i = end;
-    }
+    forEachRun(cand, sameSize, [&](size_t from, size_t to) {
+        if (cand[from]->Size > limit)
+            return false;
+        runs.emplace_back(from, to);
+        return true;
+    });
 
     std::vector<TClassifyResult> results(runs.size());
     std::atomic<int64_t> filesDone{0};
@@ -214,16 +224,14 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
     const int64_t limit = ctx.settings.minFileSizeToMultithreading;
     const int64_t total = int64_t(cand.size());
     const auto classOf = [&](size_t k) { return static_cast<const dataTp &>(*cand[k]).ContentClass; };
+    const auto sameSizeAndCrc = [](const TScannedRec &a, const TScannedRec &b) {
+        return a.Size == b.Size && static_cast<const dataTp &>(a).Crc == static_cast<const dataTp &>(b).Crc;
+    };
     int group = 1;
     int64_t handled = 0;
-    size_t i = 0;
-    while (i < cand.size()) {
-        const auto crcOf = [&](size_t k) { return static_cast<const dataTp &>(*cand[k]).Crc; };
-        size_t end = i + 1;
-        while (end < cand.size() && cand[end]->Size == cand[i]->Size && crcOf(end) == crcOf(i))
-            ++end;
+    forEachRun(cand, sameSizeAndCrc, [&](size_t from, size_t to) {
         TWorkGroup work;
-        for (size_t k = i; k < end; ++k) {
+        for (size_t k = from; k < to; ++k) {
             if (cand[k]->Size > limit || classOf(k) >= 0)
                 work.Files.push_back({cand[k]->Path().toByteArray(), cand[k]->Size, cand[k]->FileDate,
                                       cand[k]->Index, classOf(k)});
@@ -234,13 +242,11 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
             ctx.WorkList.push_back(std::move(work));
         }
         const int64_t before = handled;
-        handled += int64_t(end - i);
+        handled += int64_t(to - from);
         if (handled / 50 != before / 50)
             host.postProgress(total, handled);
-        i = end;
-        if (ctx.aborted())
-            break;
-    }
+        return !ctx.aborted();
+    });
     cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
 }
 
