@@ -16,22 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FixedClock.h"
+
 using namespace brx;
 
 namespace {
-
-class FixedClock final : public IClock
-{
-public:
-    explicit FixedClock(QDate today)
-        : m_today(today)
-    {
-    }
-    QDateTime now() const override { return QDateTime(m_today, QTime(12, 0)); }
-
-private:
-    QDate m_today;
-};
 
 const QDate testToday(2024, 3, 7);
 

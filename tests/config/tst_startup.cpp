@@ -12,22 +12,11 @@
 #include <QLocale>
 #include <QTest>
 
+#include "FixedClock.h"
+
 using namespace brx;
 
 namespace {
-
-class FixedClock final : public IClock
-{
-public:
-    explicit FixedClock(QDate today)
-        : m_today(today)
-    {
-    }
-    QDateTime now() const override { return QDateTime(m_today, QTime(9, 30)); }
-
-private:
-    QDate m_today;
-};
 
 const QDate testToday(2024, 3, 7);
 
@@ -119,7 +108,7 @@ void TestStartUp::firstStart()
     QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("home"))));
 
     TApplicationOption options;
-    runStartUp(folders, options, FixedClock(testToday));
+    runStartUp(folders, options, FixedClock(testToday, QTime(9, 30)));
 
     QVERIFY(QFileInfo(folders.dataFolder).isDir());
     for (const QString &name : menuFileNames())
@@ -141,7 +130,7 @@ void TestStartUp::countersLoaded()
     counts.close();
     TApplicationOption options;
     TLifetimeCounter counters;
-    runStartUp(folders, options, FixedClock(testToday), &counters);
+    runStartUp(folders, options, FixedClock(testToday, QTime(9, 30)), &counters);
     QCOMPARE(counters.DeletedFiles(), qint64(7));
     QCOMPARE(counters.DeletedBytes(), qint64(123456789012));
 }
@@ -200,7 +189,7 @@ void TestStartUp::purge()
     tree.file(QStringLiteral("home/.local/share/Brennox/DF/a1b2.bxc.bak"), "kept");
 
     TApplicationOption options;
-    runStartUp(folders, options, FixedClock(testToday));
+    runStartUp(folders, options, FixedClock(testToday, QTime(9, 30)));
 
     QCOMPARE(options.delbxcdate, purged ? testToday : lastPurge);
     for (const QString &name : caches)
