@@ -10,6 +10,9 @@ packages=(
   libtag1-dev libjpeg62-turbo-dev libgraphicsmagick1-dev zlib1g-dev libsqlite3-dev libsimpleini-dev
   libgtest-dev libbenchmark-dev
   dbus-daemon adwaita-icon-theme
+  ccache
+  xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi fonts-dejavu-core
+  qt6-qpa-plugins libqt6svg6 lame
 )
 
 missing=()
