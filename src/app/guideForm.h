@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+class QTextBrowser;
+
+namespace brx {
+
+class TApplicationOption;
+
+// The guide window "Guide", shown modally from "Result guide..." and at the
+// end of a search while isShowGuide is set. Shows programFolder +
+// "help/guide.html". "Continue" is enabled only while "I have read the guide
+// and I will responsible for my further actions" is checked; pressing it
+// clears options.isShowGuide (saved with the other settings) and closes with
+// Accepted. Escape or closing the window closes with Rejected and leaves the
+// flag as it was. options must outlive the window.
+class TformGuide : public QDialog
+{
+    Q_OBJECT
+public:
+    TformGuide(TApplicationOption &options, const QString &programFolder, QWidget *parent = nullptr);
+
+    // The page shown: programFolder + "help/guide.html".
+    QString guidePath() const { return m_guidePath; }
+
+private:
+    void continueBtnClick();
+
+    TApplicationOption &m_options;
+    QString m_guidePath;
+    QTextBrowser *m_browser;
+    QCheckBox *m_readCK;
+    QPushButton *m_continueBtn;
+};
+
+} // namespace brx
