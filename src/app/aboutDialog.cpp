@@ -1,8 +1,8 @@
 #include "app/aboutDialog.h"
 
+#include "app/gui/ProgramIcon.h"
 #include "config/ProgramInfo.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,10 +19,8 @@ TAboutDialog::TAboutDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("About ") + QLatin1String(ProgramName));
 
     auto *icon = new QLabel(this);
-    const QIcon appIcon = QApplication::windowIcon();
     const int extent = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this) * 2;
-    if (!appIcon.isNull())
-        icon->setPixmap(appIcon.pixmap(extent, extent));
+    icon->setPixmap(ProgramIcon().pixmap(extent, extent));
 
     auto *text = new QLabel(AboutText(QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR)), this);
     text->setObjectName(QStringLiteral("aboutLbl"));
