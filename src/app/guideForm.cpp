@@ -50,6 +50,12 @@ TformGuide::TformGuide(TApplicationOption &options, const QString &programFolder
     resize(680, 560);
 }
 
+void TformGuide::showEvent(QShowEvent *event)
+{
+    m_readCK->setChecked(false);
+    QDialog::showEvent(event);
+}
+
 void TformGuide::continueBtnClick()
 {
     if (!m_readCK->isChecked())

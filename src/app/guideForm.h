@@ -16,7 +16,8 @@ class TApplicationOption;
 // and I will responsible for my further actions" is checked; pressing it
 // clears options.isShowGuide (saved with the other settings) and closes with
 // Accepted. Escape or closing the window closes with Rejected and leaves the
-// flag as it was. options must outlive the window.
+// flag as it was. The check box starts unchecked at every show, so the window
+// can be kept and shown again. options must outlive the window.
 class TformGuide : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
 
     // The page shown: programFolder + "help/guide.html".
     QString guidePath() const { return m_guidePath; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void continueBtnClick();

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace brx {
@@ -45,6 +46,8 @@ TformSearchInfo::TformSearchInfo(IPrompts &prompts, QWidget *parent)
     connect(saveBtn, &QPushButton::clicked, this, &TformSearchInfo::saveBtnClick);
     connect(clearBtn, &QPushButton::clicked, this, &TformSearchInfo::clearBtnClick);
     connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(saveBtn);

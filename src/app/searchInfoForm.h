@@ -13,7 +13,7 @@ class IPrompts;
 // Created once with the main window and kept for the life of the program;
 // the end of every search hands it the text of makeSearchInfo. "Save" writes
 // the report to a text file the user chooses, "Clear" empties it (asking
-// first unless it is empty), "Close" hides the window. Errors and questions
+// first unless it is empty), "Close" (or Escape) hides the window. Errors and questions
 // go through prompts, which must outlive the window.
 class TformSearchInfo : public QWidget
 {

@@ -62,16 +62,20 @@ private slots:
             QVERIFY(continueBtn->isEnabled());
             readCK->click();
             QVERIFY(!continueBtn->isEnabled());
+            readCK->click();
             QTest::keyClick(&guide, Qt::Key_Escape);
         });
         QCOMPARE(guide.exec(), int(QDialog::Rejected));
         QVERIFY(options.isShowGuide);
 
+        bool uncheckedAgain = false;
         QTimer::singleShot(0, &guide, [&] {
+            uncheckedAgain = !readCK->isChecked() && !continueBtn->isEnabled(); // every show starts afresh
             readCK->setChecked(true);
             continueBtn->click();
         });
         QCOMPARE(guide.exec(), int(QDialog::Accepted));
+        QVERIFY(uncheckedAgain);
         QVERIFY(!options.isShowGuide);
     }
 };
