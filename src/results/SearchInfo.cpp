@@ -1,9 +1,12 @@
 #include "results/SearchInfo.h"
 
+#include "config/Prompts.h"
+#include "config/SaveFileName.h"
 #include "config/SearchCriteria.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
+#include "storage/TextFile.h"
 
 #include <cmath>
 
@@ -52,6 +55,33 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
     text += QLatin1String("Result =>") + crlf;
     text += list.GetListInfo(info, locale);
     return text;
+}
+
+bool SaveSearchInfo(const QString &report, IPrompts &prompts)
+{
+    const QString name = AskSaveFileName(prompts, QStringLiteral("Text File(*.TXT)"), QStringLiteral(".TXT"));
+    if (name.isEmpty())
+        return false;
+    switch (writeUtf8Lines(name, splitLines(report))) {
+    case TTextWriteStatus::Written:
+        return true;
+    case TTextWriteStatus::CannotCreate:
+        prompts.error(QLatin1String("Cannot create ") + name);
+        return false;
+    case TTextWriteStatus::WriteFailed:
+        prompts.error(QLatin1String(ErrorInWritingDataText));
+        return false;
+    }
+    return false;
+}
+
+bool ConfirmClearSearchInfo(const QString &report, IPrompts &prompts)
+{
+    if (report.isEmpty())
+        return true;
+    return prompts.ask(QStringLiteral("Are you sure to clear ?"), QStringLiteral("Confirmation"),
+               PromptButtons::YesNo, PromptIcon::Information)
+        == PromptButton::Yes;
 }
 
 } // namespace brx
