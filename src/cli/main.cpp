@@ -2,6 +2,7 @@
 #include "cli/ScanCommand.h"
 #include "cli/SearchCommand.h"
 #include "cli/SessionCommands.h"
+#include "engine/FileIdentity.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
     // own mappings and go back to the system when freed, instead of raising
     // the high-water mark of the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A search holds many files open at once.
+    brx::RaiseFileDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));

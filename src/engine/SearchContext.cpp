@@ -12,6 +12,7 @@ void TSearchContext::releaseLists()
     TScannedList().swap(ScannedFiles);
     TScannedList().swap(CandidateFiles);
     TWorkList().swap(WorkList);
+    std::vector<QByteArray>().swap(UnreadableFiles);
 }
 
 } // namespace brx

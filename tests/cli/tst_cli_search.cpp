@@ -1,9 +1,11 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 class TestCliSearch : public QObject
@@ -17,6 +19,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void reportText();
+    void lowDescriptorLimit();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -122,6 +125,24 @@ void TestCliSearch::reportText()
     QCOMPARE(run.exitCode, 0);
     const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
     QVERIFY2(report.contains("Total group : 2"), qPrintable(report));
+}
+
+void TestCliSearch::lowDescriptorLimit()
+{
+    // More identical files than the process may hold open: every one is compared.
+    TempTree t;
+    for (int i = 0; i < 250; ++i)
+        t.file(QStringLiteral("many/%1").arg(i), "the same bytes");
+    QString cli = qEnvironmentVariable("BRX_CLI");
+    if (cli.isEmpty())
+        cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
+    QProcess p;
+    p.start("/bin/sh", {"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", cli, "search", "--format", "fdupes", t.root()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QCOMPARE(out.count('\n'), 250);
+    QVERIFY2(p.readAllStandardError().isEmpty(), "nothing to report");
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)
