@@ -1,5 +1,7 @@
 #include "storage/TextFile.h"
 
+#include "storage/SaveTarget.h"
+
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -19,8 +21,11 @@ QByteArray utf16LeLines(const QStringList &lines)
 
 TTextWriteStatus writeUtf16LeLines(const QString &path, const QStringList &lines)
 {
+    const QString target = SaveTargetOf(path);
+    if (target.isEmpty())
+        return TTextWriteStatus::CannotCreate;
     const QByteArray data = utf16LeLines(lines);
-    QSaveFile file(path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return TTextWriteStatus::CannotCreate;
     // QSaveFile::commit() in Qt 6.4 can report success after a short write
