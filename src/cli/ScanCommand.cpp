@@ -100,7 +100,7 @@ int runScan(const QStringList &args)
         std::fprintf(stderr, "duplicate-finder-cli scan: cannot write the output\n");
         return exitFailure;
     }
-    return wasInterrupted() ? exitInterrupted : exitOk;
+    return wasInterrupted() ? interruptedExitCode() : exitOk;
 }
 
 } // namespace brx::cli
