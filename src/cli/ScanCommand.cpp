@@ -27,7 +27,7 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
     out << "{\"files\":[";
     bool first = true;
     for (const ScannedRecPtr &f : files) {
-        out << (first ? "\n" : ",\n") << "{\"path\":" << jsonString(f->PathText()) << ",\"size\":" << qint64(f->Size)
+        out << (first ? "\n" : ",\n") << '{' << jsonPathFields(f->PathText()) << ",\"size\":" << qint64(f->Size)
             << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
         first = false;
     }

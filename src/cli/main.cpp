@@ -2,6 +2,7 @@
 #include "cli/ScanCommand.h"
 #include "cli/SearchCommand.h"
 #include "cli/SessionCommands.h"
+#include "config/PathText.h"
 #include "engine/FileIdentity.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRX_VERSION));
 
-    QStringList args = QCoreApplication::arguments();
+    // The arguments as given: a folder whose name is no valid UTF-8 keeps its bytes.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << brx::PathToText(argv[i]);
     if (args.size() < 2) {
         std::fputs(usage, stderr);
         return brx::cli::exitUsage;

@@ -1,6 +1,7 @@
 #include "engine/SearchThread.h"
 
 #include "config/DateTime.h"
+#include "config/PathText.h"
 #include "engine/FileIdentity.h"
 #include "results/Info.h"
 
@@ -236,11 +237,11 @@ void TSearchThread::walkRoot(const QString &path)
     // nothing below it is followed. Its records keep the path as given; the
     // exclusions and the pseudo file systems are matched against the folder
     // it resolves to, so "//proc", "/proc/../proc" or a link to /proc is /proc.
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = TextToPath(path);
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(encoded.constData(), nullptr), &std::free);
     if (!resolved)
         return;
-    QString match = QFile::decodeName(resolved.get());
+    QString match = PathToText(resolved.get());
     if (!match.endsWith(QLatin1Char('/')))
         match += QLatin1Char('/');
     if (isPseudoFileSystem(match))
@@ -322,8 +323,8 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
             if (name[0] == '.' && !searchHidden)
                 continue;
             const QByteArray sub = joinPath(folder, name, "/");
-            const QString subText = QFile::decodeName(sub);
-            if (depth == 0 && isPseudoFileSystem(match + QFile::decodeName(name) + QLatin1Char('/')))
+            const QString subText = PathToText(sub);
+            if (depth == 0 && isPseudoFileSystem(match + PathToText(name) + QLatin1Char('/')))
                 continue;
             if (fd < 0)
                 break; // this folder could not be opened again
@@ -365,7 +366,7 @@ bool TSearchThread::excludedByType(const char *name, const std::vector<const TNo
     for (const TNodeDataSearch *e : fits) {
         if (e->issearchallfile)
             return true;
-        if (TFilePattern(e->filetype).matches(QFile::decodeName(name)))
+        if (TFilePattern(e->filetype).matches(PathToText(name)))
             return true;
     }
     return false;
@@ -376,7 +377,7 @@ void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &
 {
     if (!fits.empty() && excludedByType(name, fits))
         return;
-    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(QFile::decodeName(name)))
+    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(PathToText(name)))
         return;
 
     struct stat st;

@@ -1,5 +1,7 @@
 #include "engine/TrueDuplicatePhases.h"
 
+#include "config/PathText.h"
+
 #include "engine/ContentClassifier.h"
 #include "engine/ParallelFor.h"
 
@@ -49,9 +51,9 @@ struct KeyRule
         if (size)
             k.size = fileSize;
         if (name)
-            k.name = CompareName(QString::fromUtf8(path)).toCaseFolded();
+            k.name = CompareName(PathToText(path)).toCaseFolded();
         if (type)
-            k.type = CompareType(QString::fromUtf8(path)).toCaseFolded();
+            k.type = CompareType(PathToText(path)).toCaseFolded();
         if (date)
             k.date = fileDate;
         return k;
@@ -95,7 +97,7 @@ TFileIdentity recordedIdentity(const TScannedRec &rec)
 TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group)
 {
     TResultNodeRec row;
-    row.Path = QString::fromUtf8(path);
+    row.Path = PathToText(path);
     row.Size = size;
     row.FileDate = date;
     row.GroupId = group;
@@ -342,8 +344,8 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                     options.skip = &skipRequested;
                     options.assumeSame = &skipAssumeSame;
                 }
-                const QString first = QFile::decodeName(files.front().path);
-                const QString second = files.size() > 1 ? QFile::decodeName(files[1].path) : first;
+                const QString first = PathToText(files.front().path);
+                const QString second = files.size() > 1 ? PathToText(files[1].path) : first;
                 host.OnComparingFile(0, size, true, second, first);
                 options.progress = [&](int64_t done, int64_t total) {
                     host.OnComparingFile(percentOf(done, total), size, false, second, first);

@@ -5,8 +5,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 class TestCliSearch : public QObject
 {
@@ -20,6 +26,7 @@ private slots:
     void usageErrors();
     void reportText();
     void lowDescriptorLimit();
+    void namesThatAreNotUtf8();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -143,6 +150,77 @@ void TestCliSearch::lowDescriptorLimit()
     const QByteArray out = p.readAllStandardOutput();
     QCOMPARE(out.count('\n'), 250);
     QVERIFY2(p.readAllStandardError().isEmpty(), "nothing to report");
+}
+
+namespace {
+
+// Runs the program through the shell, so arguments can hold any bytes.
+CliRun runShell(const QByteArray &script, const QStringList &args)
+{
+    QString cli = qEnvironmentVariable("BRX_CLI");
+    if (cli.isEmpty())
+        cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
+    QProcess p;
+    p.start("/bin/sh", QStringList{"-c", QString::fromLatin1(script), cli} + args);
+    CliRun run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+void writeRaw(const QByteArray &path, const QByteArray &content)
+{
+    FILE *f = std::fopen(path.constData(), "wb");
+    QVERIFY(f);
+    QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), f), size_t(content.size()));
+    std::fclose(f);
+}
+
+} // namespace
+
+void TestCliSearch::namesThatAreNotUtf8()
+{
+    TempTree t;
+    const QByteArray root = QFile::encodeName(t.root());
+    const QByteArray folder = root + "d\xff";
+    QCOMPARE(mkdir(folder.constData(), 0755), 0);
+    writeRaw(folder + "/inv\xff", "the same");
+    writeRaw(folder + "/inv\xfe", "the same");
+    // The folder argument keeps its bytes: printf writes them.
+    const QByteArray script = "exec \"$0\" search \"$@\" \"$(printf '%s/d\\377' \"$ROOT\")\"";
+    qputenv("ROOT", root.chopped(1));
+    const CliRun fdupes = runShell(script, {"--format", "fdupes"});
+    QCOMPARE(fdupes.exitCode, 0);
+    QList<QByteArray> lines = fdupes.out.split('\n');
+    lines.removeAll(QByteArray());
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+
+    const CliRun json = runShell(script, {"--format", "json"});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray files = QJsonDocument::fromJson(json.out).object()["groups"].toArray()[0].toObject()["files"].toArray();
+    QCOMPARE(files.size(), 2);
+    QList<QByteArray> decoded;
+    for (const auto &f : files) {
+        QVERIFY(f.toObject()["path"].toString().endsWith(QStringLiteral("/inv\uFFFD")));
+        decoded << QByteArray::fromBase64(f.toObject()["path_bytes"].toString().toLatin1());
+    }
+    std::sort(decoded.begin(), decoded.end());
+    QCOMPARE(decoded, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+
+    const CliRun csv = runShell(script, {"--format", "csv"});
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY(csv.out.startsWith("group,path,size,modified,path_bytes\n"));
+    QVERIFY(csv.out.contains("," + (folder + "/inv\xff").toBase64() + "\n"));
+
+    // Names that differ in bytes that are no UTF-8 are different names.
+    const CliRun sameName = runShell(script, {"--format", "fdupes", "--same-name"});
+    QCOMPARE(sameName.exitCode, 0);
+    QCOMPARE(sameName.out, QByteArray());
+    std::system(("rm -rf '" + folder + "'").constData()); // beyond QDir: the name is no UTF-8
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)
