@@ -310,6 +310,8 @@ int runSearch(const QStringList &args)
         std::fprintf(stderr, "duplicate-finder-cli search: %s\n", qPrintable(failure));
         return exitFailure;
     }
+    for (const QByteArray &folder : controller.unreadableFolders())
+        std::fprintf(stderr, "duplicate-finder-cli search: cannot read the folder %s\n", folder.constData());
     for (const QByteArray &path : controller.unreadableFiles())
         std::fprintf(stderr, "duplicate-finder-cli search: cannot read %s\n", path.constData());
 

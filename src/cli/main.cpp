@@ -34,8 +34,14 @@ int main(int argc, char *argv[])
     // own mappings and go back to the system when freed, instead of raising
     // the high-water mark of the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // A search holds many files open at once.
-    brx::RaiseFileDescriptorLimit();
+    // A search holds many files open at once; below a few dozen descriptors
+    // not even the program's own start can be relied on.
+    const long descriptors = brx::RaiseFileDescriptorLimit();
+    if (descriptors >= 0 && descriptors < 32) {
+        std::fprintf(stderr, "duplicate-finder-cli: too few file descriptors (limit %ld); at least 32 are needed\n",
+                     descriptors);
+        return brx::cli::exitFailure;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));

@@ -49,8 +49,9 @@ inline bool IsRecordedFile(QByteArrayView path, const TFileIdentity &recorded)
 bool SamePhysicalFile(QByteArrayView a, QByteArrayView b);
 
 // Raises the soft limit of open file descriptors to the hard limit, as other
-// file tools do: a search holds many files open at once.
-void RaiseFileDescriptorLimit();
+// file tools do: a search holds many files open at once. Returns the soft
+// limit then in force, or -1 when there is none.
+long RaiseFileDescriptorLimit();
 
 // open(2) relative to dirFd (AT_FDCWD for the working folder) for paths of
 // any length: a path longer than the system's limit is opened one piece after

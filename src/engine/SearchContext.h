@@ -64,6 +64,8 @@ struct TSearchContext
     std::vector<TResultNodeRec> ResultBatch;
     // Files the comparison could not read (file system encoding), in the order found.
     std::vector<QByteArray> UnreadableFiles;
+    // Folders the scan could not read (file system encoding).
+    std::vector<QByteArray> UnreadableFolders;
     // Why a phase ended the search early; the search then ends aborted.
     QString Error;
 

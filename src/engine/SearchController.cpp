@@ -105,6 +105,8 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_startTime = toDateTime(QDateTime::currentDateTime());
     m_report.clear();
     m_unreadable.clear();
+    m_unreadableFolders.clear();
+    info.SrcUnreadableFolder = 0;
     RaiseFileDescriptorLimit();
     info.SrcUnreadableFile = 0;
     info.SrcStartTime = m_startTime;
@@ -301,8 +303,11 @@ void TSearchController::EndSearch(bool aborted)
         m_ctx.Error.clear();
     }
     m_unreadable = std::move(m_ctx.UnreadableFiles);
-    if (m_info)
+    m_unreadableFolders = std::move(m_ctx.UnreadableFolders);
+    if (m_info) {
         m_info->SrcUnreadableFile = int32_t(m_unreadable.size());
+        m_info->SrcUnreadableFolder = int32_t(m_unreadableFolders.size());
+    }
     if (!aborted) {
         m_ctx.criteria.isSearchFinish = true;
         if (m_info) {

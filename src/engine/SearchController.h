@@ -45,6 +45,8 @@ public:
     QString searchReport() const { return m_report; }
     // The files the last search could not read, in the file system's encoding.
     const std::vector<QByteArray> &unreadableFiles() const { return m_unreadable; }
+    // The folders the last search could not read, in the file system's encoding.
+    const std::vector<QByteArray> &unreadableFolders() const { return m_unreadableFolders; }
 
     void Abort();
     void Skip(bool assumeSame);
@@ -97,6 +99,7 @@ private:
     TDateTime m_startTime = 0;
     QString m_report;
     std::vector<QByteArray> m_unreadable;
+    std::vector<QByteArray> m_unreadableFolders;
     std::unique_ptr<TThreadExecutor> m_executor;
     std::unique_ptr<QThread> m_comparison;
     bool m_running = false;

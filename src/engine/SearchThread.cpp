@@ -247,8 +247,10 @@ void TSearchThread::walkRoot(const QString &path)
     if (isPseudoFileSystem(match))
         return;
     const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        unreadable(encoded);
         return;
+    }
     m_rootText = path;
     m_rootMatch = match;
     walk(fd, encoded, path, 0, 0);
@@ -282,6 +284,7 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
     std::vector<DirEntry> entries;
     const bool listed = readListing(dirFd, names, entries);
     if (!listed) {
+        unreadable(folder);
         close(dirFd);
         return;
     }
@@ -329,8 +332,12 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
             if (fd < 0)
                 break; // this folder could not be opened again
             const int subFd = openFolder(fd, name);
-            if (subFd < 0)
+            if (subFd < 0) {
+                // Gone since the listing, or replaced by a link: nothing to say.
+                if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                    unreadable(sub);
                 continue;
+            }
             if (depth >= m_heldDepth) {
                 close(fd);
                 fd = -1;
@@ -435,6 +442,12 @@ void TSearchThread::appendRecord(const QByteArray &folder, const char *name, con
         m_info->SrcTotalFile = m_accepted;
         m_info->SrcTotalSpace += size;
     }
+}
+
+void TSearchThread::unreadable(const QByteArray &folder)
+{
+    if (m_settings.unreadableFolders)
+        m_settings.unreadableFolders->push_back(folder);
 }
 
 void TSearchThread::reportProgress(const QString &folder, bool force)

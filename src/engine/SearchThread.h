@@ -33,6 +33,7 @@ public:
         TSearchCriteria criteria;
         TNodeDataSearch pattern;
         TNodeDataSearchList exclusions;
+        std::vector<QByteArray> *unreadableFolders = nullptr; // receives the folders that cannot be read
     };
     using ProgressFn = std::function<void(int filesFound, const QString &folder)>;
 
@@ -67,6 +68,7 @@ private:
     // Keeps one record per physical file, the first accepted, of those this walk added.
     void dropSecondNames();
     void reportProgress(const QString &folder, bool force);
+    void unreadable(const QByteArray &folder);
     bool aborted() const { return m_abort.load(std::memory_order_relaxed); }
 
     Settings m_settings;

@@ -135,10 +135,17 @@ void TThreadExecutor::scan()
     scanner.setStatistics(m_ctx.info);
     if (m_ctx.abort)
         scanner.setAbortFlag(m_ctx.abort);
+    scanner.setUnreadableFolders(&m_ctx.UnreadableFolders);
     scanner.setOnUpdateProgress([this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
     emit WMBEGINFILESEARCH();
     scanner.Start();
     scanner.WaitFor();
+    if (!scanner.errorText().isEmpty()) {
+        // A scan cut short gives no true result: the search ends with the error.
+        m_ctx.Error = scanner.errorText();
+        if (m_ctx.abort)
+            m_ctx.abort->store(true);
+    }
 }
 
 void TThreadExecutor::runPhase(const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)

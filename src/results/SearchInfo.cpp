@@ -36,6 +36,8 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
         + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf;
     if (info.SrcUnreadableFile > 0)
         text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile) + crlf;
+    if (info.SrcUnreadableFolder > 0)
+        text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder) + crlf;
     text += crlf;
 
     text += QLatin1String("Parameter =>") + crlf;

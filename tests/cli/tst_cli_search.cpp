@@ -7,12 +7,14 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestCliSearch : public QObject
 {
@@ -27,6 +29,8 @@ private slots:
     void reportText();
     void lowDescriptorLimit();
     void namesThatAreNotUtf8();
+    void tooFewDescriptors();
+    void unreadableFoldersAreNamed();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -221,6 +225,38 @@ void TestCliSearch::namesThatAreNotUtf8()
     QCOMPARE(sameName.exitCode, 0);
     QCOMPARE(sameName.out, QByteArray());
     std::system(("rm -rf '" + folder + "'").constData()); // beyond QDir: the name is no UTF-8
+}
+
+void TestCliSearch::tooFewDescriptors()
+{
+    const CliRun run = runShell("ulimit -n 10 && exec \"$0\" search \"$@\"", {m_tree->root()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("too few file descriptors"), run.err.constData());
+}
+
+void TestCliSearch::unreadableFoldersAreNamed()
+{
+    // Permissions do not stop root: the program then runs as nobody.
+    const bool root = geteuid() == 0;
+    if (root && QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("needs setpriv to drop root");
+    TempTree t;
+    t.file("open/a", "same");
+    t.file("open/b", "same");
+    t.file("closed/c", "same");
+    QVERIFY(QFile::setPermissions(t.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    for (const char *sub : {"open", "open/a", "open/b"})
+        chmod(QFile::encodeName(t.path(sub)).constData(), 0755);
+    QVERIFY(chmod(QFile::encodeName(t.path("closed")).constData(), 0) == 0);
+    const QByteArray script = root ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" search \"$@\""
+                                   : "exec \"$0\" search \"$@\"";
+    const CliRun run = runShell(script, {"--report-text", "--format", "fdupes", t.root()});
+    chmod(QFile::encodeName(t.path("closed")).constData(), 0755);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count('\n'), 2);
+    QVERIFY2(run.err.contains("cannot read the folder " + QFile::encodeName(t.path("closed"))), run.err.constData());
+    QVERIFY2(run.err.contains("Folders that could not be read : 1"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)
