@@ -36,7 +36,12 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
     text += QLatin1String("File scanned : ") + QString::number(info.SrcTotalFile) + crlf;
     text += QLatin1String("Total file size : ") + FormatFileSize(info.SrcTotalSpace, locale) + crlf;
     text += QLatin1String("Average file size : ")
-        + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf + crlf;
+        + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf;
+    if (info.SrcUnreadableFile > 0)
+        text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile) + crlf;
+    if (info.SrcUnreadableFolder > 0)
+        text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder) + crlf;
+    text += crlf;
 
     text += QLatin1String("Parameter =>") + crlf;
     text += QLatin1String("Additional Options =>") + crlf;

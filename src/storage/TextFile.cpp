@@ -1,5 +1,7 @@
 #include "storage/TextFile.h"
 
+#include "storage/SaveTarget.h"
+
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -21,7 +23,10 @@ namespace {
 
 TTextWriteStatus writeWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
+    const QString target = SaveTargetOf(path);
+    if (target.isEmpty())
+        return TTextWriteStatus::CannotCreate;
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return TTextWriteStatus::CannotCreate;
     // QSaveFile::commit() in Qt 6.4 can report success after a short write
