@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -553,6 +554,8 @@ void TformName::buildTray()
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("edit-find"));
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QLatin1String(ApplicationTitle));
     auto *menu = new QMenu(this);
