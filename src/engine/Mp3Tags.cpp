@@ -10,6 +10,7 @@
 #include <taglib/mpegproperties.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
+#include <taglib/xingheader.h>
 
 #include <sys/stat.h>
 
@@ -81,6 +82,26 @@ QString leadArtist(const TagLib::ID3v2::Tag &tag)
     return toQString(frame->toString());
 }
 
+// The bit rate to show. A constant-bit-rate stream that starts with an "Info"
+// frame (as encoders write it) would otherwise get the average over the whole
+// stream, which its tags and padding inflate (192 shows as 194); its frame
+// headers carry the true rate. Xing and VBRI streams keep the average.
+int shownBitrate(TagLib::MPEG::File &file, const TagLib::MPEG::Properties &audio)
+{
+    const TagLib::MPEG::XingHeader *xing = audio.xingHeader();
+    if (!xing || !xing->isValid() || xing->type() != TagLib::MPEG::XingHeader::Xing)
+        return audio.bitrate();
+    const long offset = file.firstFrameOffset();
+    if (offset < 0)
+        return audio.bitrate();
+    const TagLib::MPEG::Header first(&file, offset, false);
+    if (!first.isValid() || first.frameLength() <= 0 || first.bitrate() <= 0)
+        return audio.bitrate();
+    file.seek(offset);
+    const TagLib::ByteVector frame = file.readBlock(static_cast<unsigned long>(first.frameLength()));
+    return frame.find("Info") >= 0 ? first.bitrate() : audio.bitrate();
+}
+
 bool isRegularFile(const QByteArray &path)
 {
     struct stat st;
@@ -117,7 +138,7 @@ TMp3Tags TMp3TagReader::ReadTags(const QByteArray &path) const
             const TagLib::MPEG::Properties *audio = file.isValid() ? file.audioProperties() : nullptr;
             // No frame found gives a bit rate of 0: unknown.
             if (audio && audio->bitrate() > 0) {
-                tags.Bitrate = audio->bitrate();
+                tags.Bitrate = shownBitrate(file, *audio);
                 tags.TrackLength = audio->lengthInSeconds();
             }
         } catch (...) {

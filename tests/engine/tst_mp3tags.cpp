@@ -4,7 +4,10 @@
 #include "engine/SimilarityPhases.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QTest>
 
 #include <taglib/id3v2tag.h>
@@ -12,6 +15,8 @@
 #include <taglib/textidentificationframe.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 using namespace brx;
 
@@ -71,6 +76,39 @@ template <size_t N> QByteArray raw(const char (&bytes)[N])
     return QByteArray(bytes, qsizetype(N - 1));
 }
 
+// Three seconds of a stereo chord with a little noise at 44.1 kHz, 16 bits:
+// enough for an encoder to vary its frames in VBR.
+QByteArray chordWave()
+{
+    const int rate = 44100;
+    const int frames = rate * 3;
+    QByteArray pcm(frames * 4, '\0');
+    QRandomGenerator noise(7);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / rate;
+        const double v = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 660 * t)
+            + 0.05 * (noise.generateDouble() - 0.5);
+        const qint16 sample = qint16(v * 32000);
+        qToLittleEndian(sample, pcm.data() + i * 4);
+        qToLittleEndian(qint16(-sample), pcm.data() + i * 4 + 2);
+    }
+    QByteArray wav("RIFF");
+    const auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    const auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    u32(quint32(36 + pcm.size()));
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    wav += "data";
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
 constexpr int kFiveSeconds = 192; // 192 x 1152 / 44100 = 5.02 s
 
 } // namespace
@@ -104,6 +142,44 @@ private slots:
         QVERIFY(!tags.hasText());
         QCOMPARE(tags.Bitrate, 128);
         QCOMPARE(tags.TrackLength, 10);
+    }
+
+    // Encoded by lame with its "Info" (constant) or "Xing" (variable) frame and
+    // ID3 tags, which must not change the bit rate shown for a constant rate.
+    void bitrateOfEncodedFiles_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("bitrate"); // 0: variable, TagLib's average
+        QTest::newRow("cbr 96") << QStringList { "-b", "96", "--cbr" } << 96;
+        QTest::newRow("cbr 128") << QStringList { "-b", "128", "--cbr" } << 128;
+        QTest::newRow("cbr 192") << QStringList { "-b", "192", "--cbr" } << 192;
+        QTest::newRow("cbr 320") << QStringList { "-b", "320", "--cbr" } << 320;
+        QTest::newRow("vbr") << QStringList { "-V", "2" } << 0;
+    }
+
+    void bitrateOfEncodedFiles()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, bitrate);
+        const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
+        if (lame.isEmpty())
+            QSKIP("lame is not installed");
+        const QString wav = m_tree.file("chord.wav", chordWave());
+        const QString mp3 = m_tree.path(QStringLiteral("enc-%1.mp3").arg(QTest::currentDataTag()));
+        QStringList args { "--quiet", "--tt", "A title", "--ta", "An artist", "--tl", "An album" };
+        args << options << wav << mp3;
+        QCOMPARE(QProcess::execute(lame, args), 0);
+        const TMp3Tags tags = read(mp3);
+        QCOMPARE(tags.Title, QStringLiteral("A title"));
+        QCOMPARE(tags.TrackLength, 3);
+        if (bitrate > 0) {
+            QCOMPARE(tags.Bitrate, bitrate);
+        } else {
+            TagLib::MPEG::File file(QFile::encodeName(mp3).constData());
+            QVERIFY(file.audioProperties());
+            QCOMPARE(tags.Bitrate, file.audioProperties()->bitrate());
+            QVERIFY(tags.Bitrate > 32 && tags.Bitrate < 320);
+        }
     }
 
     void id3v1Only_data()
