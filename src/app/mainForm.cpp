@@ -9,7 +9,7 @@
 #include "config/Prompts.h"
 #include "config/ShellHandOver.h"
 #include "config/StartUp.h"
-#include "results/ProtectFolder.h"
+#include "results/Marking.h"
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
 #include "storage/saveLoadDoc.h"
@@ -379,7 +379,6 @@ QWidget *TformName::buildTypesArea()
     m_extMemo = new QPlainTextEdit;
     m_extMemo->setObjectName(QStringLiteral("extMemo"));
     m_extMemo->setAccessibleName(QStringLiteral("File types"));
-    m_extMemo->setPlaceholderText(QStringLiteral("*.JPG;*.PNG;"));
     m_extMemo->setTabChangesFocus(true);
     m_addBtn = new QToolButton;
     m_addBtn->setText(QStringLiteral("Add"));
