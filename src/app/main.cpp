@@ -1,3 +1,4 @@
+#include "app/gui/AccessibleTabBar.h"
 #include "app/gui/DesktopPlatformServices.h"
 #include "app/gui/DialogPrompts.h"
 #include "app/mainForm.h"
@@ -6,6 +7,7 @@
 #include "storage/SessionStatus.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 
 int main(int argc, char *argv[])
@@ -16,10 +18,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QLatin1String(brx::ApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("duplicate-finder"));
     QIcon icon = QIcon::fromTheme(QStringLiteral("duplicate-finder"));
-    if (icon.isNull())
-        icon = QIcon(brx::ProgramFolder() + QStringLiteral("duplicate-finder.svg"));
+    const QString shippedIcon = brx::ProgramFolder() + QStringLiteral("duplicate-finder.svg");
+    if (icon.isNull() && QFileInfo::exists(shippedIcon))
+        icon = QIcon(shippedIcon);
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
+
+    brx::installAccessibleTabBars();
 
     // Exactly "-shell" as the first argument: folders and mode come from the hand-over file.
     const bool shellMode = argc > 1 && qstrcmp(argv[1], "-shell") == 0;

@@ -2,6 +2,7 @@
 
 #include "app/checkContentForm.h"
 #include "app/fileSearchForm.h"
+#include "app/gui/AccessibleTabBar.h"
 #include "app/processingListForm.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
@@ -13,6 +14,28 @@
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
 #include "storage/saveLoadDoc.h"
+
+// The smaller windows; each is wired in when its header is part of the build.
+#if __has_include("storage/counterForm.h")
+#include "storage/counterForm.h"
+#define BRX_HAVE_COUNTER_FORM 1
+#endif
+#if __has_include("app/guideForm.h")
+#include "app/guideForm.h"
+#define BRX_HAVE_GUIDE_FORM 1
+#endif
+#if __has_include("app/aboutDialog.h")
+#include "app/aboutDialog.h"
+#define BRX_HAVE_ABOUT_DIALOG 1
+#endif
+#if __has_include("app/searchInfoForm.h")
+#include "app/searchInfoForm.h"
+#define BRX_HAVE_SEARCH_INFO_FORM 1
+#endif
+#if __has_include("app/countdownProgress.h")
+#include "app/countdownProgress.h"
+#define BRX_HAVE_COUNTDOWN 1
+#endif
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,6 +63,7 @@
 #include <QStackedLayout>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -117,6 +141,15 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     buildTray();
     connectController();
 
+#ifdef BRX_HAVE_COUNTER_FORM
+    m_counterForm = new TformCounter(this);
+    // The counter window follows every recount of the statistics.
+    connect(m_resultForm, &TformCheckContentMain::statisticsShown, this,
+        [this] { m_counterForm->ShowStatistics(*m_info, m_counters); });
+#endif
+#ifdef BRX_HAVE_SEARCH_INFO_FORM
+    m_searchInfoForm = new TformSearchInfo(*m_env.prompts, this);
+#endif
     m_info->OnStatisticsChanged = [this] { m_resultForm->ShowStatistics(); };
     m_resultForm->setInfo(m_info.get());
     m_resultForm->updateAllAction();
@@ -162,6 +195,7 @@ void TformName::buildUi()
     resLayout->addWidget(m_resultForm);
     m_mainPage->addTab(m_resPanel, QStringLiteral("Step 2 : Process"));
     m_mainPage->setTabEnabled(1, false);
+    connect(m_mainPage, &QTabWidget::currentChanged, this, [this] { notifyTabStatesChanged(m_mainPage->tabBar()); });
 
     layout->addWidget(m_mainPage, 1);
     layout->addWidget(buildProgressPanel(), 1);
@@ -541,10 +575,24 @@ void TformName::buildMenu()
     m_aboutAct->setMenuRole(QAction::AboutRole);
     connect(m_aboutAct, &QAction::triggered, this, &TformName::showAbout);
 
-    // Wiring points: the counter, guide and about windows come with their own change.
+    // The search report of the last search.
+    m_searchInfoAct = new QAction(QStringLiteral("Search parameter"), this);
+    m_searchInfoAct->setShortcut(QKeySequence(Qt::Key_F7));
+    tools->insertAction(m_counterAct, m_searchInfoAct);
+    connect(m_searchInfoAct, &QAction::triggered, this, &TformName::showSearchInfo);
+
+#ifndef BRX_HAVE_COUNTER_FORM
     m_counterAct->setEnabled(false);
+#endif
+#ifndef BRX_HAVE_GUIDE_FORM
     m_guideAct->setEnabled(false);
+#endif
+#ifndef BRX_HAVE_ABOUT_DIALOG
     m_aboutAct->setEnabled(false);
+#endif
+#ifndef BRX_HAVE_SEARCH_INFO_FORM
+    m_searchInfoAct->setEnabled(false);
+#endif
 }
 
 void TformName::buildTray()
@@ -851,6 +899,7 @@ void TformName::EndSearch(bool aborted)
     if (!aborted) {
         m_mainPage->setTabEnabled(1, true);
         m_mainPage->setCurrentIndex(1);
+        notifyTabStatesChanged(m_mainPage->tabBar());
         if (m_ProtectCK->isChecked())
             ProtectFolder(m_model.list(), m_folderModel->protectedFolders());
         if (m_options.soundFile.isEmpty())
@@ -876,7 +925,9 @@ void TformName::EndSearch(bool aborted)
                 QSystemTrayIcon::Information, 10000);
         m_resultForm->showPerformSearch(false);
         m_searchReport = m_controller.searchReport();
-        // Wiring point: the "Search info" window takes m_searchReport here.
+#ifdef BRX_HAVE_SEARCH_INFO_FORM
+        m_searchInfoForm->setReport(m_searchReport);
+#endif
         m_resultForm->updateAllAction();
         m_searchFinished = true;
         LockSession();
@@ -958,6 +1009,7 @@ void TformName::NewSession(bool ask, bool resetCriteria)
     m_resultForm->updateAllAction();
     m_mainPage->setCurrentIndex(0);
     m_mainPage->setTabEnabled(1, false);
+    notifyTabStatesChanged(m_mainPage->tabBar());
 }
 
 void TformName::SetSessionStatus()
@@ -997,8 +1049,11 @@ void TformName::AutoSaveAndShutdown()
     }
     m_session.unsaved = false;
     SetSessionStatus();
-    // Wiring point: the shutdown countdown window gives the user ten seconds
-    // to abort; until it is wired in, the computer is not shut down.
+#ifdef BRX_HAVE_COUNTDOWN
+    // Ten seconds to abort; then the settings and counters are saved and the
+    // computer shut down.
+    CountdownAndShutdown(m_options, m_counters, m_env.dataFolder, *m_env.platform, this);
+#endif
 }
 
 // --- menu commands ---
@@ -1015,17 +1070,33 @@ void TformName::quickStart()
 
 void TformName::showCounter()
 {
-    // Wiring point: the "Counter" window.
+#ifdef BRX_HAVE_COUNTER_FORM
+    m_counterForm->ShowStatistics(*m_info, m_counters);
+    m_counterForm->exec();
+#endif
 }
 
 void TformName::showGuide()
 {
-    // Wiring point: the "Guide" window.
+#ifdef BRX_HAVE_GUIDE_FORM
+    TformGuide guide(m_options, m_env.programFolder, this);
+    guide.exec();
+#endif
 }
 
 void TformName::showAbout()
 {
-    // Wiring point: the about box.
+#ifdef BRX_HAVE_ABOUT_DIALOG
+    TAboutDialog about(this);
+    about.exec();
+#endif
+}
+
+void TformName::showSearchInfo()
+{
+#ifdef BRX_HAVE_SEARCH_INFO_FORM
+    m_searchInfoForm->showReport();
+#endif
 }
 
 // --- window behaviour ---

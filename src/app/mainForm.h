@@ -42,7 +42,9 @@ class TFolderTreeModel;
 class TformCheckContent;
 class TformCheckContentMain;
 class TformProcessingList;
+class TformCounter;
 class TformSearchFile;
+class TformSearchInfo;
 
 // What the main window works with, passed in so tests can give fakes and
 // temporary folders.
@@ -148,6 +150,7 @@ private:
     void showCounter();
     void showGuide();
     void showAbout();
+    void showSearchInfo();
 
     TMainWindowEnv m_env;
     TApplicationOption m_options;
@@ -236,6 +239,10 @@ private:
     QAction *m_counterAct = nullptr;
     QAction *m_guideAct = nullptr;
     QAction *m_aboutAct = nullptr;
+    QAction *m_searchInfoAct = nullptr;
+    // The smaller windows made once; null while they are not part of the build.
+    TformCounter *m_counterForm = nullptr;
+    TformSearchInfo *m_searchInfoForm = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
 };
 
