@@ -4,6 +4,7 @@
 #include "config/Prompts.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
+#include "results/Marking.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
 #include "results/StatisticsText.h"
@@ -14,6 +15,7 @@
 #endif
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -74,6 +76,10 @@ protected:
                 m_form->OpenFocused();
                 return true;
             }
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                m_form->ToggleSelected();
+                return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -130,7 +136,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     const int charWidth = m_view->fontMetrics().averageCharWidth();
-    const int widths[ResultColumnCount] = { 28, 50, 11, 26, 18, 22, 22, 10, 12, 12, 9 };
+    const int widths[ResultColumnCount] = { 28, 50, 11, 26, 18, 22, 22, 10, 12, 12, 11 };
     for (int column = 0; column < ResultColumnCount; ++column)
         header->resizeSection(column, widths[column] * charWidth);
     m_view->installEventFilter(new EnterFilter(this, m_view));
@@ -216,9 +222,9 @@ void TformCheckContentMain::createActions()
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "copyFolderNameAct");
     m_propertiesAct = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
 
-    // Marking by the space key and by folder come with the marking commands.
-    m_toggleSelAct->setEnabled(false);
+    // Marking by folder comes with the marking windows.
     m_markSameFolderAct->setEnabled(false);
+    connect(m_toggleSelAct, &QAction::triggered, this, &TformCheckContentMain::ToggleSelected);
 
     connect(m_findAct, &QAction::triggered, this, &TformCheckContentMain::Find);
     connect(m_findNextAct, &QAction::triggered, this, &TformCheckContentMain::FindNext);
@@ -299,7 +305,8 @@ QString TformCheckContentMain::focusedPath() const
 void TformCheckContentMain::updateFocusActions()
 {
     const bool focused = focusedRow() >= 0;
-    for (QAction *action : { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct })
+    for (QAction *action :
+        { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct, m_toggleSelAct })
         action->setEnabled(focused);
 }
 
@@ -383,6 +390,20 @@ void TformCheckContentMain::OpenFocused()
         return;
     }
     m_platform.openWithShell(path);
+}
+
+void TformCheckContentMain::ToggleSelected()
+{
+    std::vector<int> rows;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    rows.reserve(size_t(selected.size()));
+    for (const QModelIndex &index : selected)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty())
+        return;
+    brx::ToggleSelected(m_model.list(), rows);
+    updateAllAction();
 }
 
 void TformCheckContentMain::CopyFileName()

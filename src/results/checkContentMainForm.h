@@ -59,6 +59,8 @@ public:
     bool FindNext();
     // Opens the focused file with the desktop, or warns that it could not be found.
     void OpenFocused();
+    // The space key: marks the selected rows, or unmarks them when all are marked.
+    void ToggleSelected();
     void CopyFileName();
     void CopyFolderName();
 

@@ -182,6 +182,15 @@ void TestCheckContentMainForm::statisticsAndMarkCounter()
     QVERIFY(f.model.setData(f.model.index(2, 0), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 1 of 4 files [2 KB]"));
     QCOMPARE(f.info.MarkedFiles, 1);
+
+    // Space marks the selected rows, or unmarks them when all are marked.
+    QTreeView *view = f.form.list();
+    view->setCurrentIndex(f.model.index(1, 0));
+    view->selectionModel()->select(f.model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 2 of 4 files [3 KB]"));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 0 of 4 files [0 Byte]"));
 }
 
 QTEST_MAIN(TestCheckContentMainForm)
