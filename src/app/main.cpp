@@ -1,13 +1,50 @@
+#include "app/gui/AccessibleTabBar.h"
+#include "app/gui/DesktopPlatformServices.h"
+#include "app/gui/DialogPrompts.h"
 #include "app/mainForm.h"
+#include "config/Clock.h"
+#include "config/DataFolders.h"
+#include "storage/SessionStatus.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Duplicate Finder"));
     QApplication::setOrganizationName(QStringLiteral("Brennox"));
-    brx::TformName window;
+    QApplication::setApplicationDisplayName(QLatin1String(brx::ApplicationTitle));
+    QApplication::setDesktopFileName(QStringLiteral("duplicate-finder"));
+    QIcon icon = QIcon::fromTheme(QStringLiteral("duplicate-finder"));
+    const QString shippedIcon = brx::ProgramFolder() + QStringLiteral("duplicate-finder.svg");
+    if (icon.isNull() && QFileInfo::exists(shippedIcon))
+        icon = QIcon(shippedIcon);
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+
+    brx::installAccessibleTabBars();
+
+    // Exactly "-shell" as the first argument: folders and mode come from the hand-over file.
+    const bool shellMode = argc > 1 && qstrcmp(argv[1], "-shell") == 0;
+
+    brx::DesktopPlatformServices platform;
+    // Held for the life of the process; a second instance runs all the same.
+    const auto instanceLock = platform.acquireInstanceLock(QStringLiteral("Brennox_DuplicateFinder"));
+    brx::DialogPrompts prompts;
+    brx::SystemClock clock;
+
+    brx::TMainWindowEnv env;
+    env.platform = &platform;
+    env.prompts = &prompts;
+    env.clock = &clock;
+    env.dataFolder = brx::DataFolder();
+    env.programFolder = brx::ProgramFolder();
+    env.shellMode = shellMode;
+
+    brx::TformName window(env);
+    prompts.setParentWindow(&window);
     window.show();
     return app.exec();
 }

@@ -1,0 +1,126 @@
+#include "config/FolderTreeModel.h"
+
+#include "TempTree.h"
+
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brx;
+
+class TestFolderTreeModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkedFolderList_data();
+    void checkedFolderList();
+    void checkStatesFollowTheTree();
+    void clearingBelowACheckedFolderKeepsItsSiblings();
+    void protectedMarksAreTheLowerCaseList();
+    void modelShowsFoldersWithChecks();
+};
+
+void TestFolderTreeModel::checkedFolderList_data()
+{
+    QTest::addColumn<QStringList>("in");
+    QTest::addColumn<QStringList>("out");
+    QTest::newRow("case-insensitive order") << QStringList { "/b", "/A", "/a2", "/C" }
+                                            << QStringList { "/A", "/a2", "/b", "/C" };
+    QTest::newRow("nested omitted") << QStringList { "/x/y/z", "/x", "/x/y" } << QStringList { "/x" };
+    QTest::newRow("prefix is not nesting") << QStringList { "/data", "/data2/sub" }
+                                           << QStringList { "/data", "/data2/sub" };
+    QTest::newRow("nested under other case sorts first") << QStringList { "/a", "/A/x", "/a/x" }
+                                                         << QStringList { "/a", "/A/x" };
+    QTest::newRow("root holds all") << QStringList { "/home/u", "/" } << QStringList { "/" };
+    QTest::newRow("duplicates and trailing slashes") << QStringList { "/m/", "/m", "" } << QStringList { "/m" };
+}
+
+void TestFolderTreeModel::checkedFolderList()
+{
+    QFETCH(QStringList, in);
+    QFETCH(QStringList, out);
+    QCOMPARE(CheckedFolderList(in), out);
+}
+
+void TestFolderTreeModel::checkStatesFollowTheTree()
+{
+    TFolderTreeModel model;
+    QSignalSpy changed(&model, &TFolderTreeModel::checksChanged);
+    model.setChecked(QStringLiteral("/r/a/b"), true);
+    QCOMPARE(model.checkState(QStringLiteral("/r/a/b")), Qt::Checked);
+    QCOMPARE(model.checkState(QStringLiteral("/r/a/b/c")), Qt::Checked);
+    QCOMPARE(model.checkState(QStringLiteral("/r/a")), Qt::PartiallyChecked);
+    QCOMPARE(model.checkState(QStringLiteral("/r")), Qt::PartiallyChecked);
+    QCOMPARE(model.checkState(QStringLiteral("/r/ab")), Qt::Unchecked);
+
+    // Checking a folder above takes in the one below.
+    model.setChecked(QStringLiteral("/r/a/"), true);
+    QCOMPARE(model.checkedFolders(), QStringList { "/r/a" });
+    model.setChecked(QStringLiteral("/r/a"), false);
+    QCOMPARE(model.checkedFolders(), QStringList {});
+    QCOMPARE(model.checkState(QStringLiteral("/r")), Qt::Unchecked);
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestFolderTreeModel::clearingBelowACheckedFolderKeepsItsSiblings()
+{
+    TFolderTreeModel model;
+    model.setSubfolderLister([](const QString &folder) -> QStringList {
+        if (folder == QLatin1String("/r"))
+            return { "/r/a", "/r/b", "/r/c" };
+        if (folder == QLatin1String("/r/b"))
+            return { "/r/b/x", "/r/b/y" };
+        return {};
+    });
+    model.setChecked(QStringLiteral("/r"), true);
+    model.setChecked(QStringLiteral("/r/b/x"), false);
+    QCOMPARE(model.checkedFolders(), (QStringList { "/r/a", "/r/b/y", "/r/c" }));
+    QCOMPARE(model.checkState(QStringLiteral("/r")), Qt::PartiallyChecked);
+    QCOMPARE(model.checkState(QStringLiteral("/r/b")), Qt::PartiallyChecked);
+    QCOMPARE(model.checkState(QStringLiteral("/r/b/x")), Qt::Unchecked);
+}
+
+void TestFolderTreeModel::protectedMarksAreTheLowerCaseList()
+{
+    TFolderTreeModel model;
+    model.toggleProtected(QStringLiteral("/Data/Keep"));
+    QCOMPARE(model.protectedFolders(), QStringList { "/data/keep" });
+    QVERIFY(model.isProtected(QStringLiteral("/data/KEEP/")));
+    model.toggleProtected(QStringLiteral("/Data/Other"));
+    model.toggleProtected(QStringLiteral("/Data/Other"));
+    QCOMPARE(model.protectedFolders(), QStringList { "/data/keep" });
+    model.setProtectedFolders({ "/A", "/a/", "/B" });
+    QCOMPARE(model.protectedFolders(), (QStringList { "/a", "/b" }));
+}
+
+void TestFolderTreeModel::modelShowsFoldersWithChecks()
+{
+    TempTree tree;
+    tree.file(QStringLiteral("one/file.txt"), "x");
+    tree.folder(QStringLiteral("two/inner"));
+    tree.folder(QStringLiteral(".hidden"));
+    const QString root = tree.path(QStringLiteral(""));
+
+    TFolderTreeModel model;
+    model.fileSystemModel()->setRootPath(root);
+    const QModelIndex top = model.indexOf(root);
+    QVERIFY(top.isValid());
+    QTRY_COMPARE(model.rowCount(top), 2); // folders only, hidden ones not listed
+    QCOMPARE(model.columnCount(top), 2);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Protect?"));
+    model.setShowHidden(true);
+    QTRY_COMPARE(model.rowCount(top), 3);
+
+    const QModelIndex two = model.indexOf(tree.path(QStringLiteral("two")));
+    QVERIFY(model.setData(two, Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(model.data(two, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model.data(top, Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+    QCOMPARE(model.checkedFolders(), QStringList { tree.path(QStringLiteral("two")) });
+
+    QVERIFY(model.setData(two.siblingAtColumn(1), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(model.protectedFolders(), QStringList { tree.path(QStringLiteral("two")).toLower() });
+    QCOMPARE(model.data(two.siblingAtColumn(1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+QTEST_MAIN(TestFolderTreeModel)
+#include "tst_foldertreemodel.moc"

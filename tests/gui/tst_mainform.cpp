@@ -1,0 +1,386 @@
+#include "app/checkContentForm.h"
+#include "app/fileSearchForm.h"
+#include "app/mainForm.h"
+#include "app/processingListForm.h"
+#include "config/FolderTreeModel.h"
+#include "config/ShellHandOver.h"
+#include "results/checkContentMainForm.h"
+
+#include "FakePlatformServices.h"
+#include "FixedClock.h"
+#include "ScriptedPrompts.h"
+#include "TempTree.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace brx;
+
+namespace {
+
+// One main window over fakes, with its own data and program folders.
+struct Fixture
+{
+    TempTree data;
+    TempTree program;
+    FakePlatformServices platform;
+    ScriptedPrompts prompts;
+    FixedClock clock { QDate(2026, 12, 13) };
+    std::unique_ptr<TformName> window;
+
+    // With a hand-over text the window starts as with "-shell".
+    explicit Fixture(const QByteArray &handOver = QByteArray())
+    {
+        const bool shellMode = !handOver.isNull();
+        if (shellMode)
+            data.file(QLatin1String(ShellHandOverFileName), handOver);
+        platform.systemFolderList = QStringList {};
+        program.file(QStringLiteral("tada.wav"), "RIFF");
+        TMainWindowEnv env;
+        env.platform = &platform;
+        env.prompts = &prompts;
+        env.clock = &clock;
+        env.dataFolder = data.root();
+        env.programFolder = program.root();
+        env.shellMode = shellMode;
+        window = std::make_unique<TformName>(env);
+        window->options().isShowGuide = false;
+    }
+
+    bool waitForEnd(int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([this] { return !window->isSearching(); }, timeoutMs);
+    }
+};
+
+template <typename T> T *child(QWidget *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void captionTabsAndNamesAtStart();
+    void searchStartChecks();
+    void progressWindowsAndTheEnd();
+    void emptyResultSaysSo();
+    void abortStopsTheSearch_data();
+    void abortStopsTheSearch();
+    void skipSkipsTheLargePair();
+    void newSessionWithTheSameSearch();
+    void closingRules();
+    void trayFollowsMinToTray();
+    void shellHandOver();
+};
+
+void TestMainForm::captionTabsAndNamesAtStart()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Brennox Duplicate Finder 3.7.3 <Unsaved Session>"));
+    QCOMPARE(w.mainPage()->tabText(0), QStringLiteral("Step 1 : Search"));
+    QCOMPARE(w.mainPage()->tabText(1), QStringLiteral("Step 2 : Process"));
+    QVERIFY(w.mainPage()->isTabEnabled(0));
+    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    auto *search = child<QPushButton>(&w, QStringLiteral("SearchBtn"));
+    QVERIFY(search);
+    QCOMPARE(search->accessibleName(), QStringLiteral("SEARCH"));
+    QCOMPARE(child<QTreeView>(&w, QStringLiteral("VET"))->accessibleName(), QStringLiteral("Folder"));
+    QCOMPARE(w.resultWindow()->list()->accessibleName(), QStringLiteral("Result list"));
+    QVERIFY(w.resultWindow()->isPerformSearchShown());
+    QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isVisibleTo(&w));
+    QCOMPARE(child<QCheckBox>(&w, QStringLiteral("sysFolderCK"))->accessibleName(),
+        QStringLiteral("Exclude program & system folder"));
+}
+
+void TestMainForm::searchStartChecks()
+{
+    Fixture f;
+    QVERIFY(!f.window->searchActExecute());
+    QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
+    QVERIFY(!f.window->isSearching());
+}
+
+void TestMainForm::progressWindowsAndTheEnd()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    tree.file(QStringLiteral("a/one.txt"), "same content");
+    tree.file(QStringLiteral("b/two.txt"), "same content");
+    tree.file(QStringLiteral("b/other.txt"), "different!!!");
+    w.folderTree().setChecked(tree.root(), true);
+
+    // What the progress area shows at each step, seen right after the window handled it.
+    QStringList seen;
+    TSearchController &c = w.controller();
+    connect(&c, &TSearchController::fileSearchStarted, &w, [&] {
+        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::phaseStarted, &w, [&] {
+        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::comparisonStarted, &w, [&] {
+        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
+    });
+
+    QVERIFY(w.searchActExecute());
+    QVERIFY(w.progressPanel()->isVisibleTo(&w));
+    QVERIFY(!w.mainPage()->isVisibleTo(&w));
+    QVERIFY(!w.menuBar()->isVisibleTo(&w));
+    QVERIFY(!w.close()); // refused while searching
+    QVERIFY(f.waitForEnd());
+
+    QCOMPARE(seen,
+        (QStringList { "Searching for files... | formSearchFile", "(1/4) Sorting | formProcessingList",
+            "(2/4) Collecting Data | formProcessingList", "(3/4) Sorting | formProcessingList",
+            "Comparing content | formCheckContent" }));
+    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
+    QVERIFY(w.mainPage()->isTabEnabled(1));
+    QCOMPARE(w.mainPage()->currentIndex(), 1);
+    QVERIFY(!w.resultWindow()->isPerformSearchShown());
+    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
+    QCOMPARE(w.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
+    QCOMPARE(w.resultWindow()->markCounterText(), QStringLiteral("Marked : 0 of 2 files [0 Byte]"));
+    QVERIFY(w.session().unsaved);
+    QVERIFY(w.criteria().isSearchFinish);
+    QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isHidden());
+    QVERIFY(!child<QPushButton>(&w, QStringLiteral("NewSessWBtn"))->isHidden());
+    QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isHidden());
+    QVERIFY(!child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isEnabledTo(&w));
+    QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
+    QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path, f.program.path(QStringLiteral("tada.wav")));
+    QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
+    QTest::qWait(10);
+    QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
+}
+
+void TestMainForm::emptyResultSaysSo()
+{
+    Fixture f;
+    TempTree tree;
+    tree.file(QStringLiteral("only.txt"), "alone");
+    f.window->folderTree().setChecked(tree.root(), true);
+    QVERIFY(f.window->searchActExecute());
+    QVERIFY(f.waitForEnd());
+    QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
+    QVERIFY(f.window->mainPage()->isTabEnabled(1));
+}
+
+void TestMainForm::abortStopsTheSearch_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("while scanning") << 0;
+    QTest::newRow("in a phase") << 1;
+    QTest::newRow("while comparing") << 2;
+}
+
+void TestMainForm::abortStopsTheSearch()
+{
+    QFETCH(int, step);
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    for (int i = 0; i < 20; ++i)
+        tree.file(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i), QByteArray(64 + i % 3, 'x') + QByteArray::number(i / 6));
+    w.folderTree().setChecked(tree.root(), true);
+    TSearchController &c = w.controller();
+    bool clicked = false;
+    auto click = [&](QAbstractButton *abort) {
+        if (clicked)
+            return;
+        clicked = true;
+        QCOMPARE(w.linkedForm(), abort->parentWidget());
+        abort->click();
+    };
+    if (step == 0)
+        connect(&c, &TSearchController::fileSearchStarted, &w, [&] { click(w.fileSearchForm()->abortButton()); });
+    if (step == 1)
+        connect(&c, &TSearchController::phaseStarted, &w, [&] { click(w.processingForm()->abortButton()); });
+    if (step == 2)
+        connect(&c, &TSearchController::comparisonStarted, &w, [&] { click(w.checkContentForm()->abortButton()); });
+
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    QVERIFY(clicked);
+    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
+    QVERIFY(w.mainPage()->isVisibleTo(&w));
+    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    QCOMPARE(w.mainPage()->currentIndex(), 0);
+    QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
+    QVERIFY(f.platform.callsOf(QStringLiteral("playSound")).isEmpty());
+    QVERIFY(!w.session().unsaved);
+    QTest::qWait(10);
+    QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
+    // A new search can start right away.
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+}
+
+void TestMainForm::skipSkipsTheLargePair()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    w.options().allowSkip = true;
+    w.options().minFileSizeToSkip = 1024 * 1024;
+    TempTree tree;
+    // Two equal large files (sparse, so they cost no disk) and a small equal pair.
+    for (const QString &name : { QStringLiteral("big/one.bin"), QStringLiteral("big/two.bin") }) {
+        QFile file(tree.file(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(4) * 1024 * 1024 * 1024));
+    }
+    tree.file(QStringLiteral("small/a.txt"), "small pair");
+    tree.file(QStringLiteral("small/b.txt"), "small pair");
+    w.folderTree().setChecked(tree.root(), true);
+
+    bool skipped = false;
+    connect(&w.controller(), &TSearchController::comparingFile, &w,
+        [&](int, qint64 size, bool newPair, const QString &, const QString &) {
+            QPushButton *skip = w.checkContentForm()->skipButton();
+            if (newPair && size > w.options().minFileSizeToSkip && !skipped) {
+                QVERIFY(skip->isEnabled());
+                skipped = true;
+                skip->click();
+            }
+        });
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd(300000));
+    QVERIFY(skipped);
+    // The skipped pair counts as different: only the small pair is listed.
+    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
+    QVERIFY(w.resultWindow()->model().list().row(0).Path.contains(QLatin1String("/small/")));
+}
+
+void TestMainForm::newSessionWithTheSameSearch()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    tree.file(QStringLiteral("x/1.txt"), "dup");
+    tree.file(QStringLiteral("y/2.txt"), "dup");
+    w.selectMode(smSimilarName);
+    w.folderTree().setChecked(tree.root(), true);
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    QVERIFY(w.mainPage()->isTabEnabled(1));
+
+    // Unsaved changes are asked about; "No" discards them.
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
+    w.NewSession(true, false);
+    QVERIFY(f.prompts.wasShown(QStringLiteral("Save session changes ?")));
+    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    QCOMPARE(w.mainPage()->currentIndex(), 0);
+    QCOMPARE(w.resultWindow()->model().rowCount(), 0);
+    QCOMPARE(w.readControls().mode, quint8(smSimilarName));
+    QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
+    QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isEnabledTo(&w));
+    QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
+
+    // A clean session is discarded without a question and resets everything.
+    f.prompts.shown.clear();
+    w.NewSession(true, true);
+    QVERIFY(f.prompts.shown.isEmpty());
+    QCOMPARE(w.readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(w.folderTree().checkedFolders().isEmpty());
+}
+
+void TestMainForm::closingRules()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    w.show();
+    // A fresh session closes without a question; settings and counters are written.
+    QVERIFY(w.close());
+    QVERIFY(f.prompts.shown.isEmpty());
+    QVERIFY(QFileInfo::exists(f.data.path(QStringLiteral("pair2Gon 1.0.ini"))));
+    QVERIFY(QFileInfo::exists(f.data.path(QStringLiteral("brx.cnt"))));
+
+    Fixture g;
+    TformName &v = *g.window;
+    v.show();
+    TempTree tree;
+    tree.file(QStringLiteral("1.txt"), "dup");
+    tree.file(QStringLiteral("2.txt"), "dup");
+    v.folderTree().setChecked(tree.root(), true);
+    QVERIFY(v.searchActExecute());
+    QVERIFY(!v.close()); // refused silently during the search
+    QVERIFY(g.prompts.shown.isEmpty());
+    QVERIFY(g.waitForEnd());
+    QTest::qWait(10);
+
+    g.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Cancel, false };
+    QVERIFY(!v.close());
+    QVERIFY(g.prompts.wasShown(QStringLiteral("Save session changes ?")));
+    QVERIFY(!QFileInfo::exists(g.data.path(QStringLiteral("pair2Gon 1.0.ini"))));
+
+    g.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, true };
+    QVERIFY(v.close());
+    QVERIFY(QFileInfo::exists(g.data.path(QStringLiteral("pair2Gon 1.0.ini"))));
+    QVERIFY(!v.options().isSaveSessionWarning); // "Always answer No" switched the question off
+}
+
+void TestMainForm::trayFollowsMinToTray()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    w.setTrayAvailable(true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    w.options().isMinToTray = false;
+    w.minimizeWindow();
+    QTest::qWait(20);
+    QVERIFY(!w.trayIcon()->isVisible());
+    w.restoreFromTray();
+
+    w.options().isMinToTray = true;
+    w.minimizeWindow();
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY(w.trayIcon()->isVisible());
+    w.restoreFromTray();
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.trayIcon()->isVisible());
+
+    // Without a notification area, minimising only minimises.
+    w.setTrayAvailable(false);
+    w.minimizeWindow();
+    QTest::qWait(20);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.trayIcon()->isVisible());
+}
+
+void TestMainForm::shellHandOver()
+{
+    TempTree tree;
+    const QString a = QDir::cleanPath(tree.folder(QStringLiteral("Photos")));
+    const QString b = QDir::cleanPath(tree.folder(QStringLiteral("Backup")));
+    Fixture fx("2\n" + a.toUtf8() + "\n" + b.toUtf8() + "\n/no/such/folder\n");
+    TformName &w = *fx.window;
+    QCOMPARE(w.readControls().mode, quint8(smPicture));
+    QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isChecked());
+    QCOMPARE(w.folderTree().checkedFolders(), (QStringList { b, a }));
+
+    // A hand-over file that is no text leaves a normal start and says why.
+    Fixture bad(QByteArray("0\n\xff\xfe\xfd"));
+    QCOMPARE(bad.window->readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(bad.window->folderTree().checkedFolders().isEmpty());
+    QTRY_COMPARE(bad.prompts.shown.size(), 1);
+    QCOMPARE(bad.prompts.shown.first().kind, QStringLiteral("warning"));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
