@@ -103,18 +103,19 @@ void TestFolderTreeModel::modelShowsFoldersWithChecks()
 
     TFolderTreeModel model;
     model.fileSystemModel()->setRootPath(root);
-    const QModelIndex top = model.indexOf(root);
-    QVERIFY(top.isValid());
-    QTRY_COMPARE(model.rowCount(top), 2); // folders only, hidden ones not listed
-    QCOMPARE(model.columnCount(top), 2);
+    // Indexes of a proxy do not survive a change of its filter: fetched anew each time.
+    const auto top = [&model, &root] { return model.indexOf(root); };
+    QVERIFY(top().isValid());
+    QTRY_COMPARE(model.rowCount(top()), 2); // folders only, hidden ones not listed
+    QCOMPARE(model.columnCount(top()), 2);
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Protect?"));
     model.setShowHidden(true);
-    QTRY_COMPARE(model.rowCount(top), 3);
+    QTRY_COMPARE(model.rowCount(top()), 3);
 
     const QModelIndex two = model.indexOf(tree.path(QStringLiteral("two")));
     QVERIFY(model.setData(two, Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(model.data(two, Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    QCOMPARE(model.data(top, Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+    QCOMPARE(model.data(top(), Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
     QCOMPARE(model.checkedFolders(), QStringList { tree.path(QStringLiteral("two")) });
 
     QVERIFY(model.setData(two.siblingAtColumn(1), Qt::Checked, Qt::CheckStateRole));

@@ -44,8 +44,17 @@ class App:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
-        self.proc = subprocess.Popen([self.binary, *args], env=env)
-        self.root = self._wait_for_application()
+        # A program that cannot reach the display at once (the X server still
+        # starting) is started again, a few times.
+        for attempt in range(3):
+            self.proc = subprocess.Popen([self.binary, *args], env=env)
+            try:
+                self.root = self._wait_for_application()
+                return
+            except E2EError:
+                if self.proc.poll() is None or attempt == 2:
+                    raise
+                time.sleep(1)
 
     def write_settings(self, lines):
         """Settings written before the start, as a person's earlier run would."""
@@ -211,6 +220,7 @@ def screenshot(name):
     if not folder or not shutil.which("import"):
         return
     os.makedirs(folder, exist_ok=True)
+    time.sleep(1)  # let windows that were covered repaint
     subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], check=False)
 
 

@@ -66,6 +66,7 @@ def dismiss_guide(app, timeout=5):
     cont = find(guide, pyatspi.ROLE_PUSH_BUTTON, "Continue")
     wait_for(lambda: is_enabled(cont), 5, "Continue to be enabled")
     press(cont)
+    wait_for(lambda: find_in(app.root, pyatspi.ROLE_DIALOG, "Guide") is None, 10, "the guide to close")
 
 
 def result_list(window, timeout=60):
