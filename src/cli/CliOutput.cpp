@@ -1,5 +1,7 @@
 #include "cli/CliOutput.h"
 
+#include "config/PathText.h"
+
 #include <QStringEncoder>
 
 #include <charconv>
@@ -9,6 +11,19 @@ namespace brx::cli {
 
 namespace {
 constexpr qsizetype kFlushAt = 1 << 16;
+}
+
+QString jsonPathFields(const QString &path)
+{
+    QString fields = QStringLiteral("\"path\":") + jsonString(DisplayText(path));
+    if (HasRawBytes(path))
+        fields += QStringLiteral(",\"path_bytes\":\"") + QString::fromLatin1(TextToPath(path).toBase64()) + QLatin1Char('"');
+    return fields;
+}
+
+QString csvPathBytes(const QString &path)
+{
+    return HasRawBytes(path) ? QString::fromLatin1(TextToPath(path).toBase64()) : QString();
 }
 
 Writer::Writer(FILE *stream, QByteArray *sink) : m_stream(stream), m_sink(sink)

@@ -39,6 +39,12 @@ private:
 
 // A JSON string literal with its quotes.
 QString jsonString(const QString &text);
+// The JSON fields of a path: "path" as valid UTF-8 and, when the name holds
+// bytes that are not UTF-8, "path_bytes" with its bytes in base64.
+QString jsonPathFields(const QString &path);
+// The CSV field "path_bytes" of a path: its bytes in base64 when they are not
+// UTF-8, else empty.
+QString csvPathBytes(const QString &path);
 // "YYYY-MM-DDTHH:MM:SS" of a DOS date-time (local time).
 QString isoFromDosDateTime(uint32_t dos);
 

@@ -2,10 +2,14 @@
 
 #include "config/DateTime.h"
 #include "config/FilePattern.h"
+#include "config/PathText.h"
 #include "config/SizeText.h"
 
 #include <QDate>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace brx::cli {
 
@@ -20,9 +24,9 @@ const QCommandLineOption minSizeOption(QStringLiteral("min-size"),
                                        QStringLiteral("SIZE"));
 const QCommandLineOption maxSizeOption(QStringLiteral("max-size"), QStringLiteral("Largest size considered."),
                                        QStringLiteral("SIZE"));
-const QCommandLineOption sinceOption(QStringLiteral("since"), QStringLiteral("Modified on or after this day."),
+const QCommandLineOption sinceOption(QStringLiteral("since"), QStringLiteral("Modified on or after this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
                                      QStringLiteral("YYYY-MM-DD"));
-const QCommandLineOption untilOption(QStringLiteral("until"), QStringLiteral("Modified on or before this day."),
+const QCommandLineOption untilOption(QStringLiteral("until"), QStringLiteral("Modified on or before this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
                                      QStringLiteral("YYYY-MM-DD"));
 const QCommandLineOption typesOption(QStringLiteral("types"),
                                      QStringLiteral("File types considered, e.g. \"*.jpg;*.png\" (\"*..\": no extension)."),
@@ -52,7 +56,9 @@ bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option,
         error = QStringLiteral("--%1: \"%2\" is not a date of the form YYYY-MM-DD").arg(option.names().first(), text);
         return false;
     }
-    day = toDateTime(QDateTime(date, QTime(0, 0)));
+    // File dates are kept from 1980 on, older ones as 1 January 1980: the
+    // bounds are clamped the same way, so a file of 1975 is found until 1979.
+    day = toDateTime(QDateTime(std::max(date, QDate(1980, 1, 1)), QTime(0, 0)));
     return true;
 }
 
@@ -82,12 +88,25 @@ bool CliScope::read(const QCommandLineParser &parser, QString &error)
     }
     if (parser.isSet(typesOption)) {
         const QString types = parser.value(typesOption);
-        if (TFilePattern(types).isEmpty()) {
+        const TFilePattern typePattern(types);
+        if (typePattern.isEmpty()) {
             error = QStringLiteral("--types: \"%1\" names no file type").arg(types);
             return false;
         }
-        pattern.issearchallfile = false;
-        pattern.filetype = types;
+        bool everyFile = false;
+        for (const QString &token : typePattern.tokens()) {
+            if (token == QLatin1String("*") || token == QLatin1String("*.*")) {
+                everyFile = true;
+            } else if (!token.startsWith(QLatin1String("*."))) {
+                error = QStringLiteral("--types: \"%1\" is no pattern; write \"*.%1\"").arg(token.toLower());
+                return false;
+            }
+        }
+        // "*" and "*.*" mean every file, as a person expects.
+        if (!everyFile) {
+            pattern.issearchallfile = false;
+            pattern.filetype = types;
+        }
     }
     folders = parser.positionalArguments();
     if (folders.isEmpty()) {
@@ -95,7 +114,8 @@ bool CliScope::read(const QCommandLineParser &parser, QString &error)
         return false;
     }
     for (const QString &folder : std::as_const(folders)) {
-        if (!QFileInfo(folder).isDir()) {
+        struct stat st;
+        if (stat(TextToPath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             error = QStringLiteral("\"%1\" is not a folder").arg(folder);
             return false;
         }

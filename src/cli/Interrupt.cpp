@@ -10,11 +10,13 @@ namespace brx::cli {
 
 namespace {
 std::atomic<bool> interrupted{false};
+std::atomic<int> signalNumber{SIGINT};
 
-void onInterrupt(int)
+void onInterrupt(int sig)
 {
     if (interrupted.exchange(true))
-        _exit(130);
+        _exit(128 + sig);
+    signalNumber.store(sig);
     SearchAborted.store(true);
 }
 } // namespace
@@ -31,6 +33,11 @@ void installInterruptHandler()
 bool wasInterrupted()
 {
     return interrupted.load();
+}
+
+int interruptedExitCode()
+{
+    return 128 + signalNumber.load();
 }
 
 } // namespace brx::cli

@@ -1,10 +1,13 @@
 #include "cli/ResultPrinter.h"
 
+#include "config/PathText.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultColumns.h"
 #include "results/ResultList.h"
 #include "config/SearchCriteria.h"
+
+#include <algorithm>
 
 namespace brx::cli {
 
@@ -62,7 +65,8 @@ void printText(const TResultList &list, const ResultHeader &header, Writer &out)
         out << "Group " << qint64(rows[from].GroupId) << " (" << qint64(to - from) << " files, "
             << FormatFileSize(rows[from].Size) << " each)\n";
         for (size_t k = from; k < to; ++k) {
-            out << (header.withMarks ? (rows[k].isMarked() ? "  [x] " : "  [ ] ") : "  ") << rows[k].Path;
+            out << (header.withMarks ? (rows[k].isMarked() ? "  [x] " : "  [ ] ") : "  ")
+                << QByteArrayView(TextToPath(rows[k].Path));
             const QString extra = modeColumns(rows[k], header.searchMode);
             if (!extra.isEmpty())
                 out << "  [" << extra << ']';
@@ -96,7 +100,7 @@ void printFdupes(const TResultList &list, Writer &out)
             out << '\n';
         first = false;
         for (size_t k = from; k < to; ++k)
-            out << rows[k].Path << '\n';
+            out << QByteArrayView(TextToPath(rows[k].Path)) << '\n';
     });
 }
 
@@ -114,7 +118,7 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
         firstGroup = false;
         for (size_t k = from; k < to; ++k) {
             const TResultNodeRec &row = rows[k];
-            out << (k == from ? "" : ",") << "{\"path\":" << jsonString(row.Path) << ",\"size\":"
+            out << (k == from ? "" : ",") << '{' << jsonPathFields(row.Path) << ",\"size\":"
                 << qint64(row.Size) << ",\"modified\":\"" << IsoDate{row.FileDate} << '"';
             const TResultTail &tail = row.tail();
             if (header.searchMode == smMp3) {
@@ -144,6 +148,9 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
 
 void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
 {
+    // A last column with the bytes of names that are not UTF-8, when there are any.
+    const bool rawNames = std::any_of(list.rows().begin(), list.rows().end(),
+                                      [](const TResultNodeRec &row) { return HasRawBytes(row.Path); });
     out << "group,path,size,modified";
     if (withMarks)
         out << ",marked";
@@ -151,9 +158,11 @@ void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
         out << ",artist,title,album,bitrate,length";
     else if (mode == smPicture)
         out << ",width,height";
+    if (rawNames)
+        out << ",path_bytes";
     out << '\n';
     for (const TResultNodeRec &row : list.rows()) {
-        out << qint64(row.GroupId) << ',' << csvField(row.Path) << ',' << qint64(row.Size) << ','
+        out << qint64(row.GroupId) << ',' << csvField(DisplayText(row.Path)) << ',' << qint64(row.Size) << ','
             << IsoDate{row.FileDate};
         if (withMarks)
             out << (row.isMarked() ? ",1" : ",0");
@@ -165,6 +174,8 @@ void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
         } else if (mode == smPicture) {
             out << ',' << qint64(tail.PicWidth) << ',' << qint64(tail.PicHeight);
         }
+        if (rawNames)
+            out << ',' << csvPathBytes(row.Path);
         out << '\n';
     }
 }

@@ -27,7 +27,7 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
     out << "{\"files\":[";
     bool first = true;
     for (const ScannedRecPtr &f : files) {
-        out << (first ? "\n" : ",\n") << "{\"path\":" << jsonString(f->PathText()) << ",\"size\":" << qint64(f->Size)
+        out << (first ? "\n" : ",\n") << '{' << jsonPathFields(f->PathText()) << ",\"size\":" << qint64(f->Size)
             << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
         first = false;
     }
@@ -81,6 +81,8 @@ int runScan(const QStringList &args)
     scanner.setExclusions(BuildSystemExclusions(scope.criteria, SystemFolderList()));
     scanner.setOutput(&files);
     scanner.setStatistics(&info);
+    std::vector<QByteArray> unreadableFolders;
+    scanner.setUnreadableFolders(&unreadableFolders);
     if (progress.enabled()) {
         scanner.setOnUpdateProgress([&progress](int found, const QString &folder) {
             progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
@@ -89,6 +91,12 @@ int runScan(const QStringList &args)
     scanner.Start();
     scanner.WaitFor();
     progress.clear();
+    if (!scanner.errorText().isEmpty()) {
+        std::fprintf(stderr, "duplicate-finder-cli scan: %s\n", qPrintable(scanner.errorText()));
+        return exitFailure;
+    }
+    for (const QByteArray &folder : unreadableFolders)
+        std::fprintf(stderr, "duplicate-finder-cli scan: cannot read the folder %s\n", folder.constData());
 
     Writer out(stdout);
     if (format == QLatin1String("json"))
@@ -100,7 +108,7 @@ int runScan(const QStringList &args)
         std::fprintf(stderr, "duplicate-finder-cli scan: cannot write the output\n");
         return exitFailure;
     }
-    return wasInterrupted() ? exitInterrupted : exitOk;
+    return wasInterrupted() ? interruptedExitCode() : exitOk;
 }
 
 } // namespace brx::cli

@@ -5,6 +5,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ResultPrinter.h"
 #include "cli/SessionCommands.h"
+#include "storage/SaveTarget.h"
 #include "storage/SessionData.h"
 #include "config/SystemFolders.h"
 #include "engine/FolderEntries.h"
@@ -23,6 +24,29 @@ namespace brx::cli {
 namespace {
 
 const char *const kNoCriterion = "Please select at least a criteria";
+
+// The searched folders as a session keeps them, like the checked folders of
+// a folder tree: sorted without regard to case, each once, and a folder
+// inside another listed folder left out.
+QStringList sessionFolders(QStringList folders)
+{
+    for (QString &f : folders)
+        while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+            f.chop(1);
+    std::stable_sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList kept;
+    for (const QString &f : std::as_const(folders)) {
+        const bool inside = std::any_of(kept.cbegin(), kept.cend(), [&](const QString &k) {
+            return f == k || f.startsWith(k.endsWith(QLatin1Char('/')) ? k : k + QLatin1Char('/'));
+        });
+        if (!inside)
+            kept << f;
+    }
+    return kept;
+}
 
 struct SearchOptions
 {
@@ -220,6 +244,13 @@ int runSearch(const QStringList &args)
     if (!scope.read(parser, error))
         return usageError(error);
     const bool keepsSession = parser.isSet(o.save) || parser.isSet(o.report);
+    // A save that cannot succeed is refused before the search, not after it.
+    for (const QCommandLineOption *target : {&o.save, &o.report}) {
+        if (!parser.isSet(*target))
+            continue;
+        if (!CanSaveTo(parser.value(*target), &error))
+            return usageError(QStringLiteral("--%1: %2").arg(target->names().constFirst(), error));
+    }
     if (keepsSession) {
         // A saved session is opened again from anywhere: its paths are absolute.
         for (QString &folder : scope.folders)
@@ -260,6 +291,9 @@ int runSearch(const QStringList &args)
     QString failure;
     QObject::connect(&controller, &TSearchController::searchError,
                      [&failure](const QString &message) { failure = message; });
+    QString comparisonFailure;
+    QObject::connect(&controller, &TSearchController::comparisonError,
+                     [&comparisonFailure](const QString &message) { comparisonFailure = message; });
     QObject::connect(&controller, &TSearchController::searchEnded, [&aborted](bool wasAborted) {
         aborted = wasAborted;
         QCoreApplication::exit(0);
@@ -276,6 +310,10 @@ int runSearch(const QStringList &args)
         std::fprintf(stderr, "duplicate-finder-cli search: %s\n", qPrintable(failure));
         return exitFailure;
     }
+    for (const QByteArray &folder : controller.unreadableFolders())
+        std::fprintf(stderr, "duplicate-finder-cli search: cannot read the folder %s\n", folder.constData());
+    for (const QByteArray &path : controller.unreadableFiles())
+        std::fprintf(stderr, "duplicate-finder-cli search: cannot read %s\n", path.constData());
 
     ResultHeader header;
     header.mode = QString::fromLatin1(mode->json);
@@ -292,10 +330,11 @@ int runSearch(const QStringList &args)
             header.report.clear();
         }
     }
+    bool saveFailed = false;
     if (keepsSession) {
         TSessionData session;
         session.Criteria = controller.criteria();
-        session.Folders = scope.folders;
+        session.Folders = sessionFolders(scope.folders);
         session.IsSearchAllFile = allSupportedTypes;
         session.FileType = allSupportedTypes ? QString() : scope.pattern.filetype;
         for (const QString &folder : parser.values(o.protect))
@@ -303,10 +342,11 @@ int runSearch(const QStringList &args)
         session.Info = info;
         session.Info.OnStatisticsChanged = nullptr;
         session.Rows = list.rows();
+        // A failed write still leaves the result printed below.
         if (parser.isSet(o.save) && !saveSession(parser.value(o.save), session))
-            return exitFailure;
+            saveFailed = true;
         if (parser.isSet(o.report) && !saveReport(parser.value(o.report), session, list))
-            return exitFailure;
+            saveFailed = true;
     }
     Writer out(stdout);
     printResult(list, info, header, format, out);
@@ -315,7 +355,14 @@ int runSearch(const QStringList &args)
         std::fprintf(stderr, "duplicate-finder-cli search: cannot write the output\n");
         return exitFailure;
     }
-    return wasInterrupted() ? exitInterrupted : exitOk;
+    if (saveFailed)
+        return exitFailure;
+    if (!comparisonFailure.isEmpty()) {
+        std::fprintf(stderr, "duplicate-finder-cli search: the comparison ended early: %s\n",
+                     qPrintable(comparisonFailure));
+        return exitFailure;
+    }
+    return wasInterrupted() ? interruptedExitCode() : exitOk;
 }
 
 } // namespace brx::cli

@@ -9,6 +9,7 @@
 #include "storage/exporter.h"
 #include "storage/saveLoadDoc.h"
 
+#include <QFileInfo>
 #include <QCommandLineParser>
 
 namespace brx::cli {
@@ -66,6 +67,11 @@ QString summaryOf(const TSessionData &s)
 
 bool readSession(const char *command, const QString &path, TSessionData &session, int &code)
 {
+    // As the open dialog says it: a name that leads nowhere is no format error.
+    if (!QFileInfo::exists(path)) {
+        code = fail(command, path + QStringLiteral(" not found"), exitFailure);
+        return false;
+    }
     QString error;
     if (ReadSessionFile(path, session, &error))
         return true;

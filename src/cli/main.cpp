@@ -2,6 +2,8 @@
 #include "cli/ScanCommand.h"
 #include "cli/SearchCommand.h"
 #include "cli/SessionCommands.h"
+#include "config/PathText.h"
+#include "engine/FileIdentity.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -32,12 +34,23 @@ int main(int argc, char *argv[])
     // own mappings and go back to the system when freed, instead of raising
     // the high-water mark of the heap for good.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A search holds many files open at once; below a few dozen descriptors
+    // not even the program's own start can be relied on.
+    const long descriptors = brx::RaiseFileDescriptorLimit();
+    if (descriptors >= 0 && descriptors < 32) {
+        std::fprintf(stderr, "duplicate-finder-cli: too few file descriptors (limit %ld); at least 32 are needed\n",
+                     descriptors);
+        return brx::cli::exitFailure;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BRX_VERSION));
 
-    QStringList args = QCoreApplication::arguments();
+    // The arguments as given: a folder whose name is no valid UTF-8 keeps its bytes.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << brx::PathToText(argv[i]);
     if (args.size() < 2) {
         std::fputs(usage, stderr);
         return brx::cli::exitUsage;

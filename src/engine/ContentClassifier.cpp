@@ -1,7 +1,12 @@
 #include "engine/ContentClassifier.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <tuple>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -11,17 +16,31 @@
 
 namespace brx {
 
-int PosixContentReader::open(const QByteArray &name, int64_t expectedSize)
+int PosixContentReader::open(const QByteArray &name, const TFileIdentity &expected)
 {
-    int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = openAnyLength(AT_FDCWD, name, flags | O_NOATIME);
     if (fd < 0 && errno == EPERM) // O_NOATIME is for the owner only
-        fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) != expectedSize) {
+        fd = openAnyLength(AT_FDCWD, name, flags);
+    if (fd < 0) {
+        switch (errno) {
+        case EMFILE:
+        case ENFILE:
+            return kNoDescriptors;
+        case ENOENT:  // gone since the scan
+        case ENOTDIR: // a folder on the way is no longer one
+        case ELOOP:   // a link stands there now
+        case ENXIO:   // a socket or a FIFO without writer stands there now
+            return kReplaced;
+        default:
+            return kUnreadable;
+        }
+    }
+    TFileIdentity wanted = expected;
+    wanted.FileDate = 0; // a file written since the scan is still that file; its content decides
+    if (CheckOpenFile(fd, wanted) != TFileCheck::Same) {
         ::close(fd);
-        return -1;
+        return kReplaced;
     }
     return fd;
 }
@@ -48,10 +67,21 @@ void PosixContentReader::close(int handle)
     ::close(handle);
 }
 
-namespace {
+size_t heldHandleCount(int workers)
+{
+    // Files of a class are held open across rounds unless there are very
+    // many; what the other parts of the program hold is left in reserve.
+    constexpr size_t kMost = 256;
+    constexpr rlim_t kReserve = 64;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMost;
+    const rlim_t free = limit.rlim_cur > kReserve ? limit.rlim_cur - kReserve : 0;
+    const size_t each = size_t(free / rlim_t(std::max(1, workers)));
+    return std::clamp<size_t>(each, 2, kMost);
+}
 
-// Files of a class are held open across rounds unless there are very many.
-constexpr size_t kHeldHandles = 256;
+namespace {
 
 // The read buffer of the calling thread, kept for its next rounds: a fresh
 // one for every round would cost its pages' faults and zeroing each time.
@@ -75,13 +105,13 @@ struct Group
 class Classifier
 {
 public:
-    Classifier(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader, const TClassifyOptions &o)
-        : m_paths(paths)
+    Classifier(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader, const TClassifyOptions &o)
+        : m_files(files)
         , m_size(size)
         , m_reader(reader)
         , m_options(o)
-        , m_handles(paths.size(), kClosed)
-        , m_hold(paths.size() <= kHeldHandles)
+        , m_handles(files.size(), kClosed)
+        , m_hold(files.size() <= o.heldHandles)
     {
     }
 
@@ -100,19 +130,57 @@ private:
 
     bool aborted() const { return m_options.abort && m_options.abort->load(std::memory_order_relaxed); }
     bool readPart(int member, int64_t offset, int64_t length, char *buffer);
+    int openMember(int member);
+    bool closeHeld();
+    // The files that take part: one per recorded physical file.
+    std::vector<int> distinctFiles();
     // Splits every group by the bytes [offset, offset + length).
     void split(int64_t offset, int64_t length, bool updateCrc);
     void splitGroup(const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
     void finish(TClassifyResult &result) const;
 
-    const std::vector<QByteArray> &m_paths;
+    const std::vector<TContentFile> &m_files;
     const int64_t m_size;
     IContentReader &m_reader;
     const TClassifyOptions &m_options;
     std::vector<int> m_handles;
-    const bool m_hold;
+    bool m_hold;
+    std::vector<int> m_unreadable;
     std::vector<Group> m_groups;
 };
+
+bool Classifier::closeHeld()
+{
+    bool closed = false;
+    for (int &h : m_handles) {
+        if (h >= 0) {
+            m_reader.close(h);
+            h = kClosed;
+            closed = true;
+        }
+    }
+    m_hold = false; // from now on one file at a time
+    return closed;
+}
+
+int Classifier::openMember(int member)
+{
+    const TContentFile &file = m_files[size_t(member)];
+    TFileIdentity expected = file.identity;
+    expected.Size = m_size;
+    // Out of descriptors: this classification lets go of the files it holds;
+    // when it holds none, other workers are given time to close theirs.
+    for (int attempt = 0;; ++attempt) {
+        const int h = m_reader.open(file.path, expected);
+        if (h != IContentReader::kNoDescriptors)
+            return h;
+        if (closeHeld())
+            continue;
+        if (attempt >= 200 || aborted())
+            return IContentReader::kUnreadable;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buffer)
 {
@@ -120,18 +188,46 @@ bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buff
     if (h == kFailed)
         return false;
     if (h == kClosed) {
-        h = m_reader.open(m_paths[size_t(member)], m_size);
-        if (h < 0) {
+        const int opened = openMember(member);
+        if (opened < 0) {
+            if (opened == IContentReader::kUnreadable)
+                m_unreadable.push_back(member);
             h = kFailed;
             return false;
         }
+        h = opened;
     }
-    const bool ok = m_reader.readAt(h, offset, buffer, length) == length;
+    const int64_t got = m_reader.readAt(h, offset, buffer, length);
+    const bool ok = got == length;
+    if (got < 0)
+        m_unreadable.push_back(member);
     if (!ok || !m_hold || offset + length >= m_size) {
         m_reader.close(h);
         h = ok ? kClosed : kFailed;
     }
     return ok;
+}
+
+std::vector<int> Classifier::distinctFiles()
+{
+    std::vector<int> order(m_files.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    const auto key = [&](int i) {
+        const TFileIdentity &id = m_files[size_t(i)].identity;
+        return std::make_tuple(id.Device, id.Inode, i);
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const TFileIdentity &id = m_files[size_t(order[k])].identity;
+        if (id.knowsFile() && id.sameFile(m_files[size_t(order[k - 1])].identity))
+            m_handles[size_t(order[k])] = kFailed;
+    }
+    std::vector<int> members;
+    for (size_t i = 0; i < m_files.size(); ++i)
+        if (m_handles[i] != kFailed)
+            members.push_back(int(i));
+    return members;
 }
 
 void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, bool updateCrc,
@@ -205,6 +301,9 @@ void Classifier::split(int64_t offset, int64_t length, bool updateCrc)
 
 void Classifier::finish(TClassifyResult &result) const
 {
+    result.unreadable = m_unreadable;
+    std::sort(result.unreadable.begin(), result.unreadable.end());
+    result.unreadable.erase(std::unique(result.unreadable.begin(), result.unreadable.end()), result.unreadable.end());
     for (const Group &g : m_groups)
         result.classes.push_back({g.members, uint32_t(g.crc)});
     std::sort(result.classes.begin(), result.classes.end(),
@@ -214,11 +313,9 @@ void Classifier::finish(TClassifyResult &result) const
 TClassifyResult Classifier::run()
 {
     TClassifyResult result;
-    if (m_paths.size() < 2)
+    Group all{distinctFiles(), crc32(0L, Z_NULL, 0)};
+    if (all.members.size() < 2)
         return result;
-    Group all{{}, crc32(0L, Z_NULL, 0)};
-    for (size_t i = 0; i < m_paths.size(); ++i)
-        all.members.push_back(int(i));
     m_groups.push_back(std::move(all));
 
     if (m_size == 0) { // nothing to read: every file is still checked to exist as a regular file
@@ -257,6 +354,8 @@ TClassifyResult Classifier::run()
     }
     if (aborted()) {
         result.aborted = true;
+        finish(result);
+        result.classes.clear();
         return result;
     }
     if (m_options.progress && !result.skipped)
@@ -267,10 +366,10 @@ TClassifyResult Classifier::run()
 
 } // namespace
 
-TClassifyResult ClassifyContent(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader,
+TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
                                 const TClassifyOptions &options)
 {
-    Classifier classifier(paths, size, reader, options);
+    Classifier classifier(files, size, reader, options);
     return classifier.run();
 }
 

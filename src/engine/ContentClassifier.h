@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileIdentity.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -15,23 +17,40 @@ class IContentReader
 {
 public:
     virtual ~IContentReader() = default;
-    // A handle, or -1 when the file cannot be opened or no longer is a
-    // regular file of expectedSize bytes.
-    virtual int open(const QByteArray &path, int64_t expectedSize) = 0;
+    static constexpr int kUnreadable = -1;    // the file cannot be opened
+    static constexpr int kReplaced = -3;      // no longer the recorded file, or no longer of its size
+    static constexpr int kNoDescriptors = -4; // out of file descriptors: try again once some are closed
+    // A handle, or one of the codes above. The file opened must be a regular
+    // file of expected.Size bytes and, when expected knows it, the same
+    // physical file.
+    virtual int open(const QByteArray &path, const TFileIdentity &expected) = 0;
     // Bytes read, or -1.
     virtual int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) = 0;
     virtual void close(int handle) = 0;
 };
 
 // Reads with pread; never blocks on a file that turned into a FIFO, never
-// follows a link, and refuses anything but a regular file of the expected size.
+// follows a link, opens paths of any length, and refuses anything but the
+// recorded regular file of the expected size.
 class PosixContentReader final : public IContentReader
 {
 public:
-    int open(const QByteArray &path, int64_t expectedSize) override;
+    int open(const QByteArray &path, const TFileIdentity &expected) override;
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void close(int handle) override;
 };
+
+// One file to classify: its path in the file system's encoding and what the
+// scan recorded of it.
+struct TContentFile
+{
+    QByteArray path;
+    TFileIdentity identity;
+};
+
+// How many files one classification keeps open between its reads, given the
+// process's descriptor limit and the number of classifications running at once.
+size_t heldHandleCount(int workers);
 
 // A set of files, given by their positions in the input, whose contents are
 // identical byte for byte.
@@ -49,6 +68,7 @@ struct TClassifyOptions
     int64_t roundBytes = 4 << 20; // body bytes read per file and round
     int64_t memoryBudget = 256 << 20; // bytes held per round, all files together
     bool computeCrc = false;
+    size_t heldHandles = 256; // files kept open between reads; more files are opened for each read
     const std::atomic<bool> *abort = nullptr;
     // Polled between body rounds: the files still in question are then taken
     // as different, or as identical when assumeSame is set.
@@ -61,6 +81,7 @@ struct TClassifyOptions
 struct TClassifyResult
 {
     std::vector<TContentClass> classes; // two or more members each, by first member
+    std::vector<int> unreadable;        // files that could not be opened or read, ascending
     bool aborted = false;
     bool skipped = false;
     int bodyRounds = 0;
@@ -71,9 +92,10 @@ struct TClassifyResult
 // rounds, so files that differ early are never read whole; every file of a
 // returned class has been compared with the others byte for byte, and no byte
 // is read twice except a large file's tail. Files that cannot be read belong
-// to no class.
-// Paths are in the file system's encoding.
-TClassifyResult ClassifyContent(const std::vector<QByteArray> &paths, int64_t size, IContentReader &reader,
+// to no class and are listed; a file that is no longer the recorded one
+// belongs to no class; and of files with one recorded identity only the first
+// takes part, so no class ever holds one physical file twice.
+TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
                                 const TClassifyOptions &options);
 
 } // namespace brx

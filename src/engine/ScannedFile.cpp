@@ -1,4 +1,5 @@
 #include "engine/ScannedFile.h"
+#include "config/PathText.h"
 
 #include <QFile>
 
@@ -6,7 +7,7 @@ namespace brx {
 
 QString TScannedRec::PathText() const
 {
-    return QFile::decodeName(PathBytes());
+    return PathToText(Path());
 }
 
 } // namespace brx

@@ -40,6 +40,9 @@ struct TScannedRec
     int64_t Size = 0;      // bytes
     uint32_t FileDate = 0; // DOS date-time, local time
     int32_t Index = 0;     // order of acceptance in this search, from 0
+    // The physical file the scan found; a file opened later must still be it.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
 
 private:
     uint32_t m_pathSize = 0;

@@ -12,6 +12,8 @@ void TSearchContext::releaseLists()
     TScannedList().swap(ScannedFiles);
     TScannedList().swap(CandidateFiles);
     TWorkList().swap(WorkList);
+    std::vector<QByteArray>().swap(UnreadableFiles);
+    std::vector<QByteArray>().swap(UnreadableFolders);
 }
 
 } // namespace brx

@@ -23,6 +23,8 @@ struct TWorkFile
     uint32_t FileDate = 0;
     int32_t Index = 0;
     int32_t ContentClass = -1; // of a small file; large files are compared later
+    uint64_t Device = 0;       // the physical file the scan found
+    uint64_t Inode = 0;
 };
 
 // A candidate group of the true-duplicate search: Text is its number from 1.
@@ -60,6 +62,12 @@ struct TSearchContext
     TWorkList WorkList;
     // Rows a phase formed, moved into the result list on the user-interface thread.
     std::vector<TResultNodeRec> ResultBatch;
+    // Files the comparison could not read (file system encoding), in the order found.
+    std::vector<QByteArray> UnreadableFiles;
+    // Folders the scan could not read (file system encoding).
+    std::vector<QByteArray> UnreadableFolders;
+    // Why a phase ended the search early; the search then ends aborted.
+    QString Error;
 
     bool aborted() const { return abort && abort->load(std::memory_order_relaxed); }
     // Frees every scanned record and the candidate groups.

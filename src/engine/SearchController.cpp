@@ -2,8 +2,10 @@
 
 #include "config/DateTime.h"
 #include "engine/ContentClassifier.h"
+#include "engine/FileIdentity.h"
 #include "engine/PictureModule.h"
 #include "engine/SearchAborted.h"
+#include "engine/TrueDuplicatePhases.h"
 #include "engine/mFileScanW.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
@@ -102,12 +104,18 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_info = &info;
     m_startTime = toDateTime(QDateTime::currentDateTime());
     m_report.clear();
+    m_unreadable.clear();
+    m_unreadableFolders.clear();
+    info.SrcUnreadableFolder = 0;
+    RaiseFileDescriptorLimit();
+    info.SrcUnreadableFile = 0;
     info.SrcStartTime = m_startTime;
     info.SrcTotalFile = 0;
     info.SrcTotalSpace = 0;
 
     m_ctx.releaseLists();
     m_ctx.ResultBatch.clear();
+    m_ctx.Error.clear();
     m_ctx.criteria = criteria;
     m_ctx.criteria.isSearchFinish = false;
     m_ctx.settings = settings;
@@ -204,8 +212,13 @@ void TSearchController::WMRETRIEVEPICDATA()
         PhaseReporter reporter(this);
         try {
             pictures->collectPictureData(&m_ctx, &reporter);
+        } catch (const std::exception &e) {
+            m_ctx.Error = errorText(e);
         } catch (...) {
+            m_ctx.Error = QStringLiteral("Unknown error");
         }
+        if (!m_ctx.Error.isEmpty())
+            SearchAborted = true;
         QMetaObject::invokeMethod(this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Collecting data"));
@@ -246,18 +259,23 @@ void TSearchController::WMCHECKCONTENT()
     m_comparison.reset(QThread::create([this] {
         ComparisonReporter reporter(this);
         PosixContentReader reader;
-        bool completed = false;
+        bool completed = true;
+        QString error;
         try {
-            completed = CompareContent(m_ctx, reporter, reader, SkipRequested, SkipAssumeSame);
+            completed = CompareContent(m_ctx, reporter, reader, SkipRequested, SkipAssumeSame, &error);
+        } catch (const std::exception &e) {
+            error = errorText(e);
         } catch (...) {
+            error = QStringLiteral("Unknown error");
         }
-        QMetaObject::invokeMethod(this, [this, completed] { comparisonFinished(completed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, completed, error] { comparisonFinished(completed, error); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Comparing content"));
     m_comparison->start();
 }
 
-void TSearchController::comparisonFinished(bool completed)
+void TSearchController::comparisonFinished(bool completed, const QString &error)
 {
     // The groups formed so far stay, also after an abort.
     m_list.BeginListUpdate();
@@ -270,6 +288,8 @@ void TSearchController::comparisonFinished(bool completed)
     m_list.EndListUpdate();
     emit comparisonEnded();
     emit resultListChanged();
+    if (!error.isEmpty())
+        emit comparisonError(error);
     EndSearch(!completed || SearchAborted.load());
 }
 
@@ -278,6 +298,16 @@ void TSearchController::EndSearch(bool aborted)
     if (m_ended)
         return;
     m_ended = true;
+    if (!m_ctx.Error.isEmpty()) {
+        emit searchError(m_ctx.Error);
+        m_ctx.Error.clear();
+    }
+    m_unreadable = std::move(m_ctx.UnreadableFiles);
+    m_unreadableFolders = std::move(m_ctx.UnreadableFolders);
+    if (m_info) {
+        m_info->SrcUnreadableFile = int32_t(m_unreadable.size());
+        m_info->SrcUnreadableFolder = int32_t(m_unreadableFolders.size());
+    }
     if (!aborted) {
         m_ctx.criteria.isSearchFinish = true;
         if (m_info) {

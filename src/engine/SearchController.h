@@ -43,6 +43,10 @@ public:
 
     // The report of the last search that was not aborted.
     QString searchReport() const { return m_report; }
+    // The files the last search could not read, in the file system's encoding.
+    const std::vector<QByteArray> &unreadableFiles() const { return m_unreadable; }
+    // The folders the last search could not read, in the file system's encoding.
+    const std::vector<QByteArray> &unreadableFolders() const { return m_unreadableFolders; }
 
     void Abort();
     void Skip(bool assumeSame);
@@ -61,6 +65,9 @@ signals:
     void resultListChanged();
     // A search that cannot run, with the reason; the search then ends aborted.
     void searchError(const QString &message);
+    // The content comparison met an error and ended early; the search ends
+    // normally with the groups found before it.
+    void comparisonError(const QString &message);
     // Once per search, after the lists of the search are freed.
     void searchEnded(bool aborted);
 
@@ -81,7 +88,7 @@ public slots:
     void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder);
 
 private:
-    void comparisonFinished(bool completed);
+    void comparisonFinished(bool completed, const QString &error);
     void pictureDataCollected();
     void EndSearch(bool aborted);
     void reapThreads();
@@ -91,6 +98,8 @@ private:
     TInfo *m_info = nullptr;
     TDateTime m_startTime = 0;
     QString m_report;
+    std::vector<QByteArray> m_unreadable;
+    std::vector<QByteArray> m_unreadableFolders;
     std::unique_ptr<TThreadExecutor> m_executor;
     std::unique_ptr<QThread> m_comparison;
     bool m_running = false;

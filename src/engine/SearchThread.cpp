@@ -1,16 +1,25 @@
 #include "engine/SearchThread.h"
 
 #include "config/DateTime.h"
+#include "config/PathText.h"
+#include "engine/FileIdentity.h"
 #include "results/Info.h"
 
 #include <QDate>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <tuple>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +29,57 @@ namespace {
 
 // Beyond this depth a folder's descriptor is let go while a subfolder is
 // walked and opened again afterwards, so very deep trees cannot run out of
-// file descriptors.
-constexpr int kHeldDepth = 48;
+// file descriptors. Fewer under a low descriptor limit: the rest of the
+// program needs some too.
+int heldDepth()
+{
+    constexpr rlim_t kMost = 48;
+    constexpr rlim_t kReserve = 24;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return int(kMost);
+    const rlim_t free = limit.rlim_cur > kReserve ? (limit.rlim_cur - kReserve) / 2 : 1;
+    return int(std::clamp<rlim_t>(free, 1, kMost));
+}
 
-// Pseudo file systems that a search never enters.
+// Pseudo file systems that a search never enters, by their resolved path.
+// Below /dev and /run a folder chosen on its own is walked (/dev/shm, drives
+// mounted under /run/media); nothing below /proc and /sys is.
 bool isPseudoFileSystem(const QString &folder)
 {
-    return folder == QLatin1String("/proc/") || folder == QLatin1String("/sys/")
+    return folder.startsWith(QLatin1String("/proc/")) || folder.startsWith(QLatin1String("/sys/"))
         || folder == QLatin1String("/dev/") || folder == QLatin1String("/run/");
+}
+
+// File systems whose files are views of the kernel's state, never user data,
+// wherever they are mounted. (devtmpfs reports itself as tmpfs: /dev is
+// known by its path.)
+bool isVirtualFileSystem(int fd)
+{
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+    case HUGETLBFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 struct DirEntry
@@ -115,7 +167,8 @@ TSearchThread::TSearchThread(Settings settings, TScannedList &output, TInfo *inf
 void TSearchThread::run()
 {
     m_sinceReport.start();
-    QString last;
+    m_heldDepth = heldDepth();
+    m_firstOutput = m_output.size();
     for (const QString &p : std::as_const(m_settings.paths)) {
         if (aborted())
             break;
@@ -123,39 +176,106 @@ void TSearchThread::run()
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
         walkRoot(path);
-        last = path;
     }
-    reportProgress(last, true);
+    dropSecondNames();
+    reportProgress(m_lastFolder, true);
+}
+
+// A file reached under a second name (another hard link, a bind mount of the
+// file or of a folder) is the same file: it is kept once, under the name
+// accepted first. Done once after the walk, so the walk holds no set of every
+// file it saw.
+void TSearchThread::dropSecondNames()
+{
+    const size_t first = m_firstOutput;
+    const size_t count = m_output.size() - first;
+    if (count < 2)
+        return;
+    const int32_t firstIndex = m_output[first]->Index;
+    std::vector<TScannedRec *> byFile(count);
+    for (size_t i = 0; i < count; ++i)
+        byFile[i] = m_output[first + i].get();
+    std::sort(byFile.begin(), byFile.end(), [](const TScannedRec *a, const TScannedRec *b) {
+        return std::tie(a->Device, a->Inode, a->Index) < std::tie(b->Device, b->Inode, b->Index);
+    });
+    bool any = false;
+    for (size_t i = 1; i < count; ++i) {
+        if (byFile[i]->Device == byFile[i - 1]->Device && byFile[i]->Inode == byFile[i - 1]->Inode) {
+            byFile[i]->Index = -1; // marked; the earlier one stays
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    byFile.clear();
+    byFile.shrink_to_fit();
+    int64_t droppedSpace = 0;
+    size_t out = first;
+    int32_t index = firstIndex;
+    for (size_t i = first; i < m_output.size(); ++i) {
+        if (m_output[i]->Index < 0) {
+            droppedSpace += m_output[i]->Size;
+            continue;
+        }
+        m_output[i]->Index = index++;
+        if (out != i)
+            m_output[out] = std::move(m_output[i]);
+        ++out;
+    }
+    const int dropped = int(m_output.size() - out);
+    m_output.resize(out);
+    m_accepted -= dropped;
+    if (m_info) {
+        m_info->SrcTotalFile = m_accepted;
+        m_info->SrcTotalSpace -= droppedSpace;
+    }
 }
 
 void TSearchThread::walkRoot(const QString &path)
 {
-    if (isPseudoFileSystem(path))
-        return;
     // The folder the user chose is opened even when it is a link to a folder;
-    // nothing below it is followed.
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    // nothing below it is followed. Its records keep the path as given; the
+    // exclusions and the pseudo file systems are matched against the folder
+    // it resolves to, so "//proc", "/proc/../proc" or a link to /proc is /proc.
+    const QByteArray encoded = TextToPath(path);
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(encoded.constData(), nullptr), &std::free);
+    if (!resolved)
         return;
-    walk(fd, encoded, path, 0);
+    QString match = PathToText(resolved.get());
+    if (!match.endsWith(QLatin1Char('/')))
+        match += QLatin1Char('/');
+    if (isPseudoFileSystem(match))
+        return;
+    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        unreadable(encoded);
+        return;
+    }
+    m_rootText = path;
+    m_rootMatch = match;
+    walk(fd, encoded, path, 0, 0);
 }
 
-bool TSearchThread::enterFolder(int dirFd, DevIno &id)
+bool TSearchThread::enterFolder(int dirFd, DevIno &id, uint64_t parentDevice)
 {
     struct stat st;
     if (fstat(dirFd, &st) != 0)
         return false;
     id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    // Only a mount point can lead onto another file system.
+    if (id.dev != parentDevice && isVirtualFileSystem(dirFd))
+        return false;
     return m_walkedFolders.insert(id).second;
 }
 
 // Walks the folder open at dirFd (owned: closed here) whose path is folder.
-void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth)
+void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth,
+                         uint64_t parentDevice)
 {
+    m_lastFolder = folderText;
     reportProgress(folderText, false);
     DevIno id{};
-    if (!enterFolder(dirFd, id)) {
+    if (!enterFolder(dirFd, id, parentDevice)) {
         close(dirFd);
         return;
     }
@@ -164,18 +284,20 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
     std::vector<DirEntry> entries;
     const bool listed = readListing(dirFd, names, entries);
     if (!listed) {
+        unreadable(folder);
         close(dirFd);
         return;
     }
 
     // The exclusion entries whose folder fits this folder; an entry for every
     // file type below it excludes the whole subtree, which is then not walked.
+    const QString match = m_rootMatch == m_rootText ? folderText : m_rootMatch + folderText.mid(m_rootText.size());
     std::vector<const TNodeDataSearch *> fits;
     for (size_t i = 0; i < m_exclusionFolders.size(); ++i) {
         const TNodeDataSearch &e = m_settings.exclusions[i];
         const QString &root = m_exclusionFolders[i];
-        const bool fit = e.anyFolder || folderText == root
-            || (e.recurse && folderText.size() > root.size() && folderText.startsWith(root));
+        const bool fit = e.anyFolder || match == root
+            || (e.recurse && match.size() > root.size() && match.startsWith(root));
         if (!fit)
             continue;
         if (e.recurse && e.issearchallfile && !e.anyFolder) {
@@ -204,23 +326,26 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
             if (name[0] == '.' && !searchHidden)
                 continue;
             const QByteArray sub = joinPath(folder, name, "/");
-            const QString subText = QFile::decodeName(sub);
-            if (isPseudoFileSystem(subText))
+            const QString subText = PathToText(sub);
+            if (depth == 0 && isPseudoFileSystem(match + PathToText(name) + QLatin1Char('/')))
                 continue;
             if (fd < 0)
                 break; // this folder could not be opened again
             const int subFd = openFolder(fd, name);
-            if (subFd < 0)
+            if (subFd < 0) {
+                // Gone since the listing, or replaced by a link: nothing to say.
+                if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                    unreadable(sub);
                 continue;
-            if (depth >= kHeldDepth) {
+            }
+            if (depth >= m_heldDepth) {
                 close(fd);
                 fd = -1;
             }
-            walk(subFd, sub, subText, depth + 1);
+            walk(subFd, sub, subText, depth + 1, id.dev);
             if (fd < 0) {
                 // Open this folder again; if it is gone or replaced, the rest of it is skipped.
-                fd = open(folder.constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                fd = openAnyLength(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
                 struct stat now;
                 if (fd >= 0 && (fstat(fd, &now) != 0 || !(DevIno{uint64_t(now.st_dev), uint64_t(now.st_ino)} == id))) {
                     close(fd);
@@ -248,7 +373,7 @@ bool TSearchThread::excludedByType(const char *name, const std::vector<const TNo
     for (const TNodeDataSearch *e : fits) {
         if (e->issearchallfile)
             return true;
-        if (TFilePattern(e->filetype).matches(QFile::decodeName(name)))
+        if (TFilePattern(e->filetype).matches(PathToText(name)))
             return true;
     }
     return false;
@@ -259,7 +384,7 @@ void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &
 {
     if (!fits.empty() && excludedByType(name, fits))
         return;
-    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(QFile::decodeName(name)))
+    if (!m_settings.pattern.issearchallfile && !m_filePattern.matches(PathToText(name)))
         return;
 
     struct stat st;
@@ -270,10 +395,7 @@ void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &
         return;
     if (!m_settings.criteria.issearchreadonly && faccessat(dirFd, name, W_OK, AT_EACCESS) != 0)
         return;
-    // A second link to a file already recorded is the same file.
-    if (st.st_nlink > 1 && !m_linkedFiles.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second)
-        return;
-    appendRecord(folder, name, int64_t(st.st_size), dosDate);
+    appendRecord(folder, name, st, dosDate);
 }
 
 bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
@@ -294,8 +416,9 @@ bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
     return !(c.isSkipZeroFile && size == 0);
 }
 
-void TSearchThread::appendRecord(const QByteArray &folder, const char *name, int64_t size, uint32_t dosDate)
+void TSearchThread::appendRecord(const QByteArray &folder, const char *name, const struct stat &st, uint32_t dosDate)
 {
+    const int64_t size = int64_t(st.st_size);
     ScannedRecPtr rec;
     switch (m_settings.criteria.searchMode) {
     case smMp3:
@@ -312,11 +435,19 @@ void TSearchThread::appendRecord(const QByteArray &folder, const char *name, int
     rec->Size = size;
     rec->FileDate = dosDate;
     rec->Index = m_accepted - 1;
+    rec->Device = uint64_t(st.st_dev);
+    rec->Inode = uint64_t(st.st_ino);
     m_output.push_back(std::move(rec));
     if (m_info) {
         m_info->SrcTotalFile = m_accepted;
         m_info->SrcTotalSpace += size;
     }
+}
+
+void TSearchThread::unreadable(const QByteArray &folder)
+{
+    if (m_settings.unreadableFolders)
+        m_settings.unreadableFolders->push_back(folder);
 }
 
 void TSearchThread::reportProgress(const QString &folder, bool force)

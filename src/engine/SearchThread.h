@@ -33,6 +33,7 @@ public:
         TSearchCriteria criteria;
         TNodeDataSearch pattern;
         TNodeDataSearchList exclusions;
+        std::vector<QByteArray> *unreadableFolders = nullptr; // receives the folders that cannot be read
     };
     using ProgressFn = std::function<void(int filesFound, const QString &folder)>;
 
@@ -56,14 +57,18 @@ private:
 
     void walkRoot(const QString &path);
     // folder and folderText name the same folder, in bytes and as text.
-    void walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth);
-    bool enterFolder(int dirFd, DevIno &id); // false when already walked
+    void walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth, uint64_t parentDevice);
+    // False when already walked or on a virtual file system.
+    bool enterFolder(int dirFd, DevIno &id, uint64_t parentDevice);
     void considerFile(int dirFd, const char *name, const QByteArray &folder,
                       const std::vector<const TNodeDataSearch *> &fits);
     bool excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const;
     bool acceptStat(const struct stat &st, uint32_t dosDate) const;
-    void appendRecord(const QByteArray &folder, const char *name, int64_t size, uint32_t dosDate);
+    void appendRecord(const QByteArray &folder, const char *name, const struct stat &st, uint32_t dosDate);
+    // Keeps one record per physical file, the first accepted, of those this walk added.
+    void dropSecondNames();
     void reportProgress(const QString &folder, bool force);
+    void unreadable(const QByteArray &folder);
     bool aborted() const { return m_abort.load(std::memory_order_relaxed); }
 
     Settings m_settings;
@@ -79,7 +84,11 @@ private:
     double m_minDay = 0; // whole days, 0 = no bound
     double m_maxDay = 0;
     std::unordered_set<DevIno, DevInoHash> m_walkedFolders;
-    std::unordered_set<DevIno, DevInoHash> m_linkedFiles; // files with more than one link
+    int m_heldDepth = 48;
+    QString m_rootText;  // the chosen folder being walked, as given, ending in "/"
+    QString m_rootMatch; // the same folder resolved, ending in "/"
+    QString m_lastFolder;
+    size_t m_firstOutput = 0; // the first record of this walk in m_output
 };
 
 } // namespace brx

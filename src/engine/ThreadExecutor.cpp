@@ -3,6 +3,7 @@
 #include "engine/ContentClassifier.h"
 #include "engine/PictureModule.h"
 #include "engine/SimilarityPhases.h"
+#include "engine/TrueDuplicatePhases.h"
 #include "engine/mFileScanW.h"
 
 #include <QStringList>
@@ -24,11 +25,17 @@ void TThreadProcessor::postProgress(int64_t total, int64_t done)
 
 void TThreadProcessor::run()
 {
+    // A phase that fails ends the search: what it formed is incomplete. The
+    // pipeline goes on to its closing messages.
     try {
         m_phase(m_ctx, *this);
+    } catch (const std::exception &e) {
+        m_ctx.Error = errorText(e);
     } catch (...) {
-        // The pipeline goes on to its closing messages; what the phase formed stays.
+        m_ctx.Error = QStringLiteral("Unknown error");
     }
+    if (!m_ctx.Error.isEmpty() && m_ctx.abort)
+        m_ctx.abort->store(true);
 }
 
 TThreadExecutor::TThreadExecutor(TSearchContext &ctx, int startPhase, QObject *parent)
@@ -128,10 +135,17 @@ void TThreadExecutor::scan()
     scanner.setStatistics(m_ctx.info);
     if (m_ctx.abort)
         scanner.setAbortFlag(m_ctx.abort);
+    scanner.setUnreadableFolders(&m_ctx.UnreadableFolders);
     scanner.setOnUpdateProgress([this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
     emit WMBEGINFILESEARCH();
     scanner.Start();
     scanner.WaitFor();
+    if (!scanner.errorText().isEmpty()) {
+        // A scan cut short gives no true result: the search ends with the error.
+        m_ctx.Error = scanner.errorText();
+        if (m_ctx.abort)
+            m_ctx.abort->store(true);
+    }
 }
 
 void TThreadExecutor::runPhase(const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)

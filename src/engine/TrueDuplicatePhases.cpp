@@ -1,10 +1,13 @@
 #include "engine/TrueDuplicatePhases.h"
 
+#include "config/PathText.h"
+
 #include "engine/ContentClassifier.h"
 #include "engine/ParallelFor.h"
 
 #include <QFile>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +51,9 @@ struct KeyRule
         if (size)
             k.size = fileSize;
         if (name)
-            k.name = CompareName(QString::fromUtf8(path)).toCaseFolded();
+            k.name = CompareName(PathToText(path)).toCaseFolded();
         if (type)
-            k.type = CompareType(QString::fromUtf8(path)).toCaseFolded();
+            k.type = CompareType(PathToText(path)).toCaseFolded();
         if (date)
             k.date = fileDate;
         return k;
@@ -86,10 +89,15 @@ bool sameSize(const TScannedRec &a, const TScannedRec &b)
     return a.Size == b.Size;
 }
 
+TFileIdentity recordedIdentity(const TScannedRec &rec)
+{
+    return {rec.Device, rec.Inode, rec.Size, 0};
+}
+
 TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group)
 {
     TResultNodeRec row;
-    row.Path = QString::fromUtf8(path);
+    row.Path = PathToText(path);
     row.Size = size;
     row.FileDate = date;
     row.GroupId = group;
@@ -183,15 +191,17 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     // Two workers read at once: 1 MiB per file and round, 16 MiB per round at most.
     options.roundBytes = 1 << 20;
     options.memoryBudget = 16 << 20;
+    options.heldHandles = heldHandleCount(QThread::idealThreadCount());
     parallelFor(
         int(runs.size()),
         [&](int r) {
             const auto [from, to] = runs[size_t(r)];
-            std::vector<QByteArray> paths;
-            paths.reserve(to - from);
+            std::vector<TContentFile> files;
+            files.reserve(to - from);
             for (size_t k = from; k < to; ++k)
-                paths.push_back(QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()));
-            results[size_t(r)] = ClassifyContent(paths, cand[from]->Size, reader, options);
+                files.push_back({QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()),
+                                 recordedIdentity(*cand[k])});
+            results[size_t(r)] = ClassifyContent(files, cand[from]->Size, reader, options);
             filesDone += int64_t(to - from);
         },
         [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); });
@@ -200,6 +210,8 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
 
     int32_t nextClass = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
+        for (int m : results[r].unreadable)
+            ctx.UnreadableFiles.push_back(cand[runs[r].first + size_t(m)]->Path().toByteArray());
         for (const TContentClass &c : results[r].classes) {
             for (int m : c.members) {
                 dataTp &rec = data(runs[r].first + size_t(m));
@@ -234,7 +246,7 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
         for (size_t k = from; k < to; ++k) {
             if (cand[k]->Size > limit || classOf(k) >= 0)
                 work.Files.push_back({cand[k]->Path().toByteArray(), cand[k]->Size, cand[k]->FileDate,
-                                      cand[k]->Index, classOf(k)});
+                                      cand[k]->Index, classOf(k), cand[k]->Device, cand[k]->Inode});
             cand[k].reset();
         }
         if (work.Files.size() >= 2) {
@@ -286,8 +298,15 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
     }
 }
 
+QString errorText(const std::exception &e)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("Out of memory");
+    return QString::fromLocal8Bit(e.what());
+}
+
 bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &reader,
-                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame)
+                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame, QString *error)
 {
     const TEngineSettings &s = ctx.settings;
     const TWorkList &work = ctx.WorkList;
@@ -300,46 +319,62 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
         if (work[size_t(g)].Files.front().Size > s.minFileSizeToMultithreading)
             large.push_back(g);
     std::vector<std::vector<int32_t>> largeClass(static_cast<size_t>(groupCount));
+    std::vector<std::vector<int>> largeUnreadable(static_cast<size_t>(groupCount));
+    std::vector<char> finished(static_cast<size_t>(groupCount), 1);
+    for (int g : large)
+        finished[size_t(g)] = 0;
     std::atomic<int> groupsDone{0};
-    parallelFor(
-        int(large.size()),
-        [&](int j) {
-            const TWorkGroup &group = work[size_t(large[size_t(j)])];
-            const int64_t size = group.Files.front().Size;
-            std::vector<QByteArray> paths;
-            for (const TWorkFile &f : group.Files)
-                paths.push_back(f.Path);
-            TClassifyOptions options;
-            options.abort = ctx.abort;
-            options.roundBytes = std::max<int64_t>(1, s.CthreadCount) * kChunk;
-            options.memoryBudget = 64 << 20; // per worker and round
-            if (s.allowSkip && size >= s.minFileSizeToSkip) {
-                options.skip = &skipRequested;
-                options.assumeSame = &skipAssumeSame;
-            }
-            const QString first = QFile::decodeName(paths.front());
-            const QString second = paths.size() > 1 ? QFile::decodeName(paths[1]) : first;
-            host.OnComparingFile(0, size, true, second, first);
-            options.progress = [&](int64_t done, int64_t total) {
-                host.OnComparingFile(percentOf(done, total), size, false, second, first);
-            };
-            const TClassifyResult r = ClassifyContent(paths, size, reader, options);
-            std::vector<int32_t> cls(paths.size(), -1);
-            for (size_t c = 0; c < r.classes.size(); ++c)
-                for (int m : r.classes[c].members)
-                    cls[size_t(m)] = int32_t(c);
-            largeClass[size_t(large[size_t(j)])] = std::move(cls);
-            host.OnCheckContent(percentOf(++groupsDone, groupCount));
-        },
-        [&] { return ctx.aborted(); });
-    if (ctx.aborted())
-        return false;
+    const size_t heldHandles = heldHandleCount(QThread::idealThreadCount());
+    QString failure;
+    try {
+        parallelFor(
+            int(large.size()),
+            [&](int j) {
+                const TWorkGroup &group = work[size_t(large[size_t(j)])];
+                const int64_t size = group.Files.front().Size;
+                std::vector<TContentFile> files;
+                for (const TWorkFile &f : group.Files)
+                    files.push_back({f.Path, TFileIdentity{f.Device, f.Inode, f.Size, 0}});
+                TClassifyOptions options;
+                options.heldHandles = heldHandles;
+                options.abort = ctx.abort;
+                options.roundBytes = std::max<int64_t>(1, s.CthreadCount) * kChunk;
+                options.memoryBudget = 64 << 20; // per worker and round
+                if (s.allowSkip && size >= s.minFileSizeToSkip) {
+                    options.skip = &skipRequested;
+                    options.assumeSame = &skipAssumeSame;
+                }
+                const QString first = PathToText(files.front().path);
+                const QString second = files.size() > 1 ? PathToText(files[1].path) : first;
+                host.OnComparingFile(0, size, true, second, first);
+                options.progress = [&](int64_t done, int64_t total) {
+                    host.OnComparingFile(percentOf(done, total), size, false, second, first);
+                };
+                const TClassifyResult r = ClassifyContent(files, size, reader, options);
+                largeUnreadable[size_t(large[size_t(j)])] = r.unreadable;
+                std::vector<int32_t> cls(files.size(), -1);
+                for (size_t c = 0; c < r.classes.size(); ++c)
+                    for (int m : r.classes[c].members)
+                        cls[size_t(m)] = int32_t(c);
+                largeClass[size_t(large[size_t(j)])] = std::move(cls);
+                finished[size_t(large[size_t(j)])] = !r.aborted;
+                host.OnCheckContent(percentOf(++groupsDone, groupCount));
+            },
+            [&] { return ctx.aborted(); });
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    for (int g : large)
+        for (int m : largeUnreadable[size_t(g)])
+            ctx.UnreadableFiles.push_back(work[size_t(g)].Files[size_t(m)].Path);
 
     const KeyRule rule(ctx.criteria, true);
     int32_t nextGroup = 1;
+    // The groups are added in the order of the candidate groups; after an
+    // abort or an error, up to the first candidate group left unfinished.
     for (int g = 0; g < groupCount; ++g) {
-        if (ctx.aborted())
-            return false;
+        if (!finished[size_t(g)])
+            break;
         const TWorkGroup &group = work[size_t(g)];
         const bool isLarge = group.Files.front().Size > s.minFileSizeToMultithreading;
 
@@ -385,6 +420,13 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
         if (!isLarge)
             host.OnCheckContent(percentOf(g + 1, groupCount));
     }
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return true;
+    }
+    if (ctx.aborted())
+        return false;
     host.OnCheckContent(100);
     return true;
 }

@@ -53,9 +53,15 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host);
 // that are identical and agree in the ticked attributes, numbered from 1 in
 // the order of the candidate groups, into ResultBatch. Large files are
 // compared here, in rounds of CthreadCount chunks of 50000 bytes. Returns
-// false when aborted.
+// false when aborted. An abort or an error keeps the groups of every
+// candidate group before the first one left unfinished; an error is then
+// described in error and the comparison counts as ended.
 bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &reader,
-                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame);
+                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame,
+                    QString *error = nullptr);
+
+// The text of an error that ended a phase early.
+QString errorText(const std::exception &e);
 
 // The name of a file for "Same name": its name without the last extension.
 QString CompareName(const QString &path);

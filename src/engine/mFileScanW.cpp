@@ -32,6 +32,8 @@ void TmFileScanW::Start()
     settings.criteria = m_criteria;
     settings.pattern = m_pattern;
     settings.exclusions = m_exclusions;
+    settings.unreadableFolders = m_unreadableFolders;
+    m_error.clear();
 
     TScannedList *output = m_output ? m_output : &m_ownOutput;
     TInfo *info = m_info;
@@ -44,8 +46,14 @@ void TmFileScanW::Start()
 
     m_thread.reset(QThread::create([=, this, settings = std::move(settings)]() mutable {
         TScannedList &out = *output;
-        TSearchThread walk(std::move(settings), out, info, *abort, progress);
-        walk.run();
+        try {
+            TSearchThread walk(std::move(settings), out, info, *abort, progress);
+            walk.run();
+        } catch (const std::bad_alloc &) {
+            m_error = QStringLiteral("Out of memory");
+        } catch (const std::exception &e) {
+            m_error = QString::fromLocal8Bit(e.what());
+        }
         if (m_onReady)
             m_onReady(out);
         emit Ready();

@@ -55,6 +55,10 @@ public:
     void setOutput(TScannedList *output) { m_output = output; }
     void setStatistics(TInfo *info) { m_info = info; }
     void setAbortFlag(std::atomic<bool> *flag) { m_abort = flag; }
+    // Receives the folders that could not be read (file system encoding).
+    void setUnreadableFolders(std::vector<QByteArray> *folders) { m_unreadableFolders = folders; }
+    // Why the last scan ended early (out of memory), or empty.
+    QString errorText() const { return m_error; }
 
     // Starts the walking thread; does nothing while a scan runs.
     void Start();
@@ -86,6 +90,8 @@ private:
     TScannedList m_ownOutput; // when no output list is set
     TInfo *m_info = nullptr;
     std::atomic<bool> *m_abort = nullptr;
+    std::vector<QByteArray> *m_unreadableFolders = nullptr;
+    QString m_error;
 
     std::unique_ptr<QThread> m_thread;
 };

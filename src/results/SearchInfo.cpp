@@ -1,9 +1,12 @@
 #include "results/SearchInfo.h"
 
+#include "config/Prompts.h"
+#include "config/SaveFileName.h"
 #include "config/SearchCriteria.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
+#include "storage/TextFile.h"
 
 #include <cmath>
 
@@ -33,7 +36,12 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
     text += QLatin1String("File scanned : ") + QString::number(info.SrcTotalFile) + crlf;
     text += QLatin1String("Total file size : ") + FormatFileSize(info.SrcTotalSpace, locale) + crlf;
     text += QLatin1String("Average file size : ")
-        + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf + crlf;
+        + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf;
+    if (info.SrcUnreadableFile > 0)
+        text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile) + crlf;
+    if (info.SrcUnreadableFolder > 0)
+        text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder) + crlf;
+    text += crlf;
 
     text += QLatin1String("Parameter =>") + crlf;
     text += QLatin1String("Additional Options =>") + crlf;
@@ -52,6 +60,33 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
     text += QLatin1String("Result =>") + crlf;
     text += list.GetListInfo(info, locale);
     return text;
+}
+
+bool SaveSearchInfo(const QString &report, IPrompts &prompts)
+{
+    const QString name = AskSaveFileName(prompts, QStringLiteral("Text File(*.TXT)"), QStringLiteral(".TXT"));
+    if (name.isEmpty())
+        return false;
+    switch (writeUtf8Lines(name, splitLines(report))) {
+    case TTextWriteStatus::Written:
+        return true;
+    case TTextWriteStatus::CannotCreate:
+        prompts.error(QLatin1String("Cannot create ") + name);
+        return false;
+    case TTextWriteStatus::WriteFailed:
+        prompts.error(QLatin1String(ErrorInWritingDataText));
+        return false;
+    }
+    return false;
+}
+
+bool ConfirmClearSearchInfo(const QString &report, IPrompts &prompts)
+{
+    if (report.isEmpty())
+        return true;
+    return prompts.ask(QStringLiteral("Are you sure to clear ?"), QStringLiteral("Confirmation"),
+               PromptButtons::YesNo, PromptIcon::Information)
+        == PromptButton::Yes;
 }
 
 } // namespace brx

@@ -1,5 +1,7 @@
 #include "storage/TextFile.h"
 
+#include "storage/SaveTarget.h"
+
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -17,10 +19,14 @@ QByteArray utf16LeLines(const QStringList &lines)
     return data;
 }
 
-TTextWriteStatus writeUtf16LeLines(const QString &path, const QStringList &lines)
+namespace {
+
+TTextWriteStatus writeWhole(const QString &path, const QByteArray &data)
 {
-    const QByteArray data = utf16LeLines(lines);
-    QSaveFile file(path);
+    const QString target = SaveTargetOf(path);
+    if (target.isEmpty())
+        return TTextWriteStatus::CannotCreate;
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return TTextWriteStatus::CannotCreate;
     // QSaveFile::commit() in Qt 6.4 can report success after a short write
@@ -33,6 +39,23 @@ TTextWriteStatus writeUtf16LeLines(const QString &path, const QStringList &lines
         return TTextWriteStatus::WriteFailed;
     }
     return file.commit() ? TTextWriteStatus::Written : TTextWriteStatus::WriteFailed;
+}
+
+} // namespace
+
+TTextWriteStatus writeUtf16LeLines(const QString &path, const QStringList &lines)
+{
+    return writeWhole(path, utf16LeLines(lines));
+}
+
+TTextWriteStatus writeUtf8Lines(const QString &path, const QStringList &lines)
+{
+    QByteArray data;
+    for (const QString &line : lines) {
+        data += line.toUtf8();
+        data += '\n';
+    }
+    return writeWhole(path, data);
 }
 
 QString decodeText(const QByteArray &data)

@@ -25,6 +25,10 @@ QByteArray utf16LeLines(const QStringList &lines);
 // the old one only when every byte reached the disk.
 TTextWriteStatus writeUtf16LeLines(const QString &path, const QStringList &lines);
 
+// Writes the lines in the system's own text form (UTF-8, each line ended by
+// LF), the same way as writeUtf16LeLines.
+TTextWriteStatus writeUtf8Lines(const QString &path, const QStringList &lines);
+
 // Decodes a text file by its byte-order mark: UTF-16 little- or big-endian,
 // UTF-8; without a mark, UTF-8. Bytes that do not decode become U+FFFD.
 QString decodeText(const QByteArray &data);

@@ -1,5 +1,7 @@
 #include "storage/exporter.h"
 
+#include "storage/SaveTarget.h"
+
 #include "config/DateTime.h"
 #include "results/FileSizeText.h"
 #include "results/SearchInfo.h"
@@ -11,6 +13,16 @@
 namespace brx {
 
 namespace {
+
+// The elapsed time as "hh:nn:ss" of its day part: 25 hours show as 01:00:00.
+QString elapsedTimeOfDayText(TDateTime start, TDateTime finish)
+{
+    const QString full = elapsedTimeText(start, finish);
+    const qsizetype colon = full.indexOf(QLatin1Char(':'));
+    const qint64 hours = full.left(colon).toLongLong() % 24;
+    return QStringLiteral("%1").arg(hours, 2, 10, QLatin1Char('0')) + full.mid(colon);
+}
+
 
 const QString CR = QStringLiteral("\r");
 const QString FramedTableStart
@@ -149,8 +161,7 @@ void writeStatisticsBlock(THtmlWriter &out, const TInfo &info, const QLocale &lo
     const std::pair<const char *, QString> rows[] = {
         { "Start Scan", dateTime(info.SrcStartTime) },
         { "Finish Scan", dateTime(info.SrcFinishTime) },
-        // Hours go on past 24, as in the search report.
-        { "Elapsed Time", elapsedTimeText(info.SrcStartTime, info.SrcFinishTime) },
+        { "Elapsed Time", elapsedTimeOfDayText(info.SrcStartTime, info.SrcFinishTime) },
         { "Scanned File",
             QString::number(info.SrcTotalFile) + QLatin1String(" (") + size(info.SrcTotalSpace)
                 + QLatin1String(")") },
@@ -249,17 +260,24 @@ QString TResultTableSource::CellText(int row, int column) const
 
 THtmlWriter::~THtmlWriter()
 {
+    // Never closed: the writing did not come to its end, the old file stays.
     if (m_file.isOpen())
-        Close();
+        m_file.cancelWriting();
 }
 
-bool THtmlWriter::Open(const QString &path)
+bool THtmlWriter::Open(const QString &path, QString *errorText)
 {
     m_ok = true;
     m_buffer.clear();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString target = SaveTargetOf(path, errorText);
+    if (target.isEmpty())
         return false;
+    m_file.setFileName(target);
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = QStringLiteral("Cannot create ") + path;
+        return false;
+    }
     m_buffer.append("\xFF\xFE", 2);
     return true;
 }
@@ -287,9 +305,13 @@ void THtmlWriter::flushBuffer()
 bool THtmlWriter::Close()
 {
     flushBuffer();
+    // Qt 6.4's commit() may report success after a short write: check first.
     if (m_ok)
         m_ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
-    m_file.close();
+    if (m_ok)
+        m_ok = m_file.commit();
+    else
+        m_file.cancelWriting();
     return m_ok;
 }
 
@@ -324,11 +346,8 @@ bool WriteSessionReport(const QString &path, const TSessionData &session,
     const std::vector<TResultNodeRec> &rows, const TReportOptions &options, QString *errorText)
 {
     THtmlWriter out;
-    if (!out.Open(path)) {
-        if (errorText)
-            *errorText = QStringLiteral("Cannot create ") + path;
+    if (!out.Open(path, errorText))
         return false;
-    }
     out.Write(
         QLatin1String("<html><body><center><h2><u>Brennox Duplicate Finder Session</u></h2></center>") + CR);
 

@@ -5,6 +5,7 @@
 #include "storage/SessionData.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -114,17 +115,20 @@ public:
     THtmlWriter &operator=(const THtmlWriter &) = delete;
     ~THtmlWriter();
 
-    // Creates the file anew and writes the byte-order mark.
-    bool Open(const QString &path);
+    // Starts the file anew, through a temporary file, and writes the
+    // byte-order mark. False when path names something that is not a
+    // regular file or a link to one (see SaveTargetOf), with the reason in
+    // errorText, or when the file cannot be created.
+    bool Open(const QString &path, QString *errorText = nullptr);
     void Write(const QString &text);
-    // Writes what is buffered and closes the file; false when any write
-    // failed. What was written stays on disk.
+    // Writes what is buffered and puts the file in place of any old one;
+    // false when any write failed, and the old file is then left as it was.
     bool Close();
 
 private:
     void flushBuffer();
 
-    QFile m_file;
+    QSaveFile m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };

@@ -1,5 +1,8 @@
 #include "storage/saveLoadDoc.h"
 
+#include "storage/SaveTarget.h"
+
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -394,6 +397,17 @@ public:
         n = std::max<qint32>(0, qint32(quint32(quint64(wide))));
         return qint64(n) <= remaining() / recordSize;
     }
+    // An 8-byte count that is a 32-bit count sign-extended; fails on any
+    // other value, on a negative count and when that many records of at least
+    // recordSize bytes cannot follow.
+    bool exactCount(qint32 &n, qint64 recordSize)
+    {
+        qint64 wide = 0;
+        if (!i64(wide) || wide < 0 || wide > std::numeric_limits<qint32>::max())
+            return false;
+        n = qint32(wide);
+        return qint64(n) <= remaining() / recordSize;
+    }
 
 private:
     bool refill()
@@ -487,8 +501,36 @@ void readSearch(QXmlStreamReader &xml, TSearchDocument &doc)
     }
 }
 
+// The document's elements nest at most this deep; the format needs five levels.
+constexpr int MaxElementDepth = 32;
+
+// True when data is one well-formed document whose elements nest no deeper
+// than MaxElementDepth. Checked before the values are read, so a deeply
+// nested document costs no more than its first levels.
+bool wellFormedAndShallow(const QByteArray &data)
+{
+    QXmlStreamReader xml(data);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxElementDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !xml.hasError();
+}
+
 bool parseSearchDocument(const QByteArray &data, TSearchDocument &doc)
 {
+    if (!wellFormedAndShallow(data))
+        return false;
     QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("pr2g_3_file"))
         return false;
@@ -617,7 +659,9 @@ void applySearchDocument(const TSearchDocument &doc, TSessionData &session, cons
     if (doc.hasFolderItem) {
         if (const auto all = toInteger(doc.searchAllFile ? &*doc.searchAllFile : nullptr))
             session.IsSearchAllFile = *all != 0;
-        session.FileType = doc.fileType.value_or(QString());
+        // The file types are taken only when not all supported types are searched.
+        if (!session.IsSearchAllFile)
+            session.FileType = doc.fileType.value_or(QString());
     }
     session.ProtectedFolders = doc.protectedFolders;
 
@@ -639,11 +683,29 @@ void applySearchDocument(const TSearchDocument &doc, TSessionData &session, cons
     readReal(s, "SrcFinishTime", info.SrcFinishTime, locale);
 }
 
+// A DOS date-time that names a real moment; 0 and -1 (a file found
+// missing when it was measured) stand for no date.
+bool possibleDosDateTime(quint32 dos)
+{
+    if (dos == 0 || dos == 0xFFFFFFFFu)
+        return true;
+    const quint32 date = dos >> 16;
+    const quint32 time = dos & 0xFFFF;
+    const int hour = int(time >> 11);
+    const int minute = int((time >> 5) & 0x3F);
+    const int second = int(time & 0x1F) * 2;
+    return QDate::isValid(int(date >> 9) + 1980, int((date >> 5) & 0x0F), int(date & 0x1F)) && hour < 24
+        && minute < 60 && second < 60;
+}
+
 bool readRow(TSessionReader &in, quint8 mode, TResultNodeRec &row)
 {
     quint8 mark = 0;
     if (!in.text(row.Path) || !in.i64(row.Size) || !in.u32(row.FileDate) || !in.u8(mark)
         || !in.i32(row.GroupId))
+        return false;
+    // -1 is the size of a file that could not be opened when it was measured.
+    if (row.Size < -1 || !possibleDosDateTime(row.FileDate))
         return false;
     // Both checked states of the list control (normal and pressed) are a mark.
     row.States = (mark == MarkChecked || mark == MarkChecked + 1) ? rsChecked : 0;
@@ -673,9 +735,9 @@ bool readSession(QFile &file, TSessionData &session, const QLocale &locale)
     QByteArray xml(qsizetype(size), Qt::Uninitialized);
     if (!in.bytes(xml.data(), size))
         return false;
-    // An unreadable document leaves the defaults; the rows and the log are
-    // still read.
-    ReadSearchDocument(xml, session, locale);
+    // A search section that is no well-formed document is no session.
+    if (!ReadSearchDocument(xml, session, locale))
+        return false;
     xml = QByteArray();
 
     const quint8 mode = session.Criteria.searchMode;
@@ -690,7 +752,7 @@ bool readSession(QFile &file, TSessionData &session, const QLocale &locale)
             return false;
 
     qint32 lineCount = 0;
-    if (!in.sectionHeader(size) || !in.count(lineCount, 4))
+    if (!in.sectionHeader(size) || !in.exactCount(lineCount, 4))
         return false;
     session.Log.reserve(lineCount);
     QString line;
@@ -715,7 +777,10 @@ bool WriteSessionFile(const QString &path, const TSessionData &session,
     const quint8 mode = session.Criteria.searchMode;
     const QByteArray xml = buildSearchDocument(session, locale);
 
-    TSessionWriter out(path);
+    const QString target = SaveTargetOf(path, errorText);
+    if (target.isEmpty())
+        return false;
+    TSessionWriter out(target);
     if (!out.open()) {
         if (errorText)
             *errorText = out.reason();

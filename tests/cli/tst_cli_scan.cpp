@@ -49,14 +49,17 @@ void TestCliScan::scopeOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("count");
-    QTest::newRow("defaults") << QStringList{} << 4;
-    QTest::newRow("hidden") << QStringList{"--hidden"} << 5;
-    QTest::newRow("empty") << QStringList{"--include-empty"} << 5;
+    QTest::newRow("defaults") << QStringList{} << 6;
+    QTest::newRow("hidden") << QStringList{"--hidden"} << 7;
+    QTest::newRow("empty") << QStringList{"--include-empty"} << 7;
     QTest::newRow("min") << QStringList{"--min-size", "1KB"} << 2;
-    QTest::newRow("max") << QStringList{"--max-size", "1024"} << 3;
+    QTest::newRow("max") << QStringList{"--max-size", "1024"} << 5;
     QTest::newRow("types") << QStringList{"--types", "*.JPG; *.png"} << 2;
     QTest::newRow("since") << QStringList{"--since", "2021-06-01"} << 1;
-    QTest::newRow("until") << QStringList{"--until", "2021-05-31"} << 3;
+    QTest::newRow("until") << QStringList{"--until", "2021-05-31"} << 5;
+    QTest::newRow("every type: *") << QStringList{"--types", "*"} << 6;
+    QTest::newRow("every type: *.*") << QStringList{"--types", "*.*"} << 6;
+    QTest::newRow("until before 1980") << QStringList{"--until", "1975-01-01"} << 1;
 }
 
 void TestCliScan::scopeOptions()
@@ -71,6 +74,8 @@ void TestCliScan::scopeOptions()
     t.file("new.txt", "recent", QDateTime(QDate(2021, 6, 1), QTime(0, 30)));
     t.file(".hidden", "x", old);
     t.file("zero.txt", "", old);
+    t.file("old/1970.txt", "x", QDateTime(QDate(1970, 6, 1), QTime(12, 0))); // kept as 1980-01-01
+    t.file("old/2000.txt", "x", QDateTime(QDate(2000, 6, 1), QTime(12, 0)));
     const CliRun run = runCli(QStringList{"scan", "--format", "json"} + options + QStringList{t.root()});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(run.out).object()["scanned_files"].toInt(), count);
@@ -100,6 +105,7 @@ void TestCliScan::usageErrors_data()
     QTest::newRow("no folder") << QStringList{"scan"} << "FOLDER";
     QTest::newRow("missing folder") << QStringList{"scan", "/no/such/folder"} << "/no/such/folder";
     QTest::newRow("empty types") << QStringList{"scan", "--types", " ; ", "."} << "--types";
+    QTest::newRow("a bare extension") << QStringList{"scan", "--types", "txt", "."} << "*.txt";
     QTest::newRow("unknown command") << QStringList{"scna"} << "scna";
 }
 

@@ -1,10 +1,20 @@
 #include "CliRunner.h"
 #include "TempTree.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestCliSearch : public QObject
 {
@@ -17,6 +27,10 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void reportText();
+    void lowDescriptorLimit();
+    void namesThatAreNotUtf8();
+    void tooFewDescriptors();
+    void unreadableFoldersAreNamed();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -122,6 +136,127 @@ void TestCliSearch::reportText()
     QCOMPARE(run.exitCode, 0);
     const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
     QVERIFY2(report.contains("Total group : 2"), qPrintable(report));
+}
+
+void TestCliSearch::lowDescriptorLimit()
+{
+    // More identical files than the process may hold open: every one is compared.
+    TempTree t;
+    for (int i = 0; i < 250; ++i)
+        t.file(QStringLiteral("many/%1").arg(i), "the same bytes");
+    QString cli = qEnvironmentVariable("BRX_CLI");
+    if (cli.isEmpty())
+        cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
+    QProcess p;
+    p.start("/bin/sh", {"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", cli, "search", "--format", "fdupes", t.root()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QCOMPARE(out.count('\n'), 250);
+    QVERIFY2(p.readAllStandardError().isEmpty(), "nothing to report");
+}
+
+namespace {
+
+// Runs the program through the shell, so arguments can hold any bytes.
+CliRun runShell(const QByteArray &script, const QStringList &args)
+{
+    QString cli = qEnvironmentVariable("BRX_CLI");
+    if (cli.isEmpty())
+        cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
+    QProcess p;
+    p.start("/bin/sh", QStringList{"-c", QString::fromLatin1(script), cli} + args);
+    CliRun run;
+    if (!p.waitForFinished(60000))
+        return run;
+    run.exitCode = p.exitCode();
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+void writeRaw(const QByteArray &path, const QByteArray &content)
+{
+    FILE *f = std::fopen(path.constData(), "wb");
+    QVERIFY(f);
+    QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), f), size_t(content.size()));
+    std::fclose(f);
+}
+
+} // namespace
+
+void TestCliSearch::namesThatAreNotUtf8()
+{
+    TempTree t;
+    const QByteArray root = QFile::encodeName(t.root());
+    const QByteArray folder = root + "d\xff";
+    QCOMPARE(mkdir(folder.constData(), 0755), 0);
+    writeRaw(folder + "/inv\xff", "the same");
+    writeRaw(folder + "/inv\xfe", "the same");
+    // The folder argument keeps its bytes: printf writes them.
+    const QByteArray script = "exec \"$0\" search \"$@\" \"$(printf '%s/d\\377' \"$ROOT\")\"";
+    qputenv("ROOT", root.chopped(1));
+    const CliRun fdupes = runShell(script, {"--format", "fdupes"});
+    QCOMPARE(fdupes.exitCode, 0);
+    QList<QByteArray> lines = fdupes.out.split('\n');
+    lines.removeAll(QByteArray());
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+
+    const CliRun json = runShell(script, {"--format", "json"});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray files = QJsonDocument::fromJson(json.out).object()["groups"].toArray()[0].toObject()["files"].toArray();
+    QCOMPARE(files.size(), 2);
+    QList<QByteArray> decoded;
+    for (const auto &f : files) {
+        QVERIFY(f.toObject()["path"].toString().endsWith(QStringLiteral("/inv\uFFFD")));
+        decoded << QByteArray::fromBase64(f.toObject()["path_bytes"].toString().toLatin1());
+    }
+    std::sort(decoded.begin(), decoded.end());
+    QCOMPARE(decoded, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+
+    const CliRun csv = runShell(script, {"--format", "csv"});
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY(csv.out.startsWith("group,path,size,modified,path_bytes\n"));
+    QVERIFY(csv.out.contains("," + (folder + "/inv\xff").toBase64() + "\n"));
+
+    // Names that differ in bytes that are no UTF-8 are different names.
+    const CliRun sameName = runShell(script, {"--format", "fdupes", "--same-name"});
+    QCOMPARE(sameName.exitCode, 0);
+    QCOMPARE(sameName.out, QByteArray());
+    std::system(("rm -rf '" + folder + "'").constData()); // beyond QDir: the name is no UTF-8
+}
+
+void TestCliSearch::tooFewDescriptors()
+{
+    const CliRun run = runShell("ulimit -n 10 && exec \"$0\" search \"$@\"", {m_tree->root()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("too few file descriptors"), run.err.constData());
+}
+
+void TestCliSearch::unreadableFoldersAreNamed()
+{
+    // Permissions do not stop root: the program then runs as nobody.
+    const bool root = geteuid() == 0;
+    if (root && QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("needs setpriv to drop root");
+    TempTree t;
+    t.file("open/a", "same");
+    t.file("open/b", "same");
+    t.file("closed/c", "same");
+    QVERIFY(QFile::setPermissions(t.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    for (const char *sub : {"open", "open/a", "open/b"})
+        chmod(QFile::encodeName(t.path(sub)).constData(), 0755);
+    QVERIFY(chmod(QFile::encodeName(t.path("closed")).constData(), 0) == 0);
+    const QByteArray script = root ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" search \"$@\""
+                                   : "exec \"$0\" search \"$@\"";
+    const CliRun run = runShell(script, {"--report-text", "--format", "fdupes", t.root()});
+    chmod(QFile::encodeName(t.path("closed")).constData(), 0755);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.count('\n'), 2);
+    QVERIFY2(run.err.contains("cannot read the folder " + QFile::encodeName(t.path("closed"))), run.err.constData());
+    QVERIFY2(run.err.contains("Folders that could not be read : 1"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace brx;
@@ -16,9 +18,9 @@ namespace {
 class CountingReader final : public IContentReader
 {
 public:
-    int open(const QByteArray &path, int64_t expectedSize) override
+    int open(const QByteArray &path, const TFileIdentity &expected) override
     {
-        const int h = m_real.open(path, expectedSize);
+        const int h = m_real.open(path, expected);
         if (h >= 0)
             m_paths[h] = path;
         return h;
@@ -42,6 +44,49 @@ private:
     QHash<int, QByteArray> m_paths;
 };
 
+// Answers the next opens of chosen files with given codes, then opens for real.
+class ScriptedReader final : public IContentReader
+{
+public:
+    int open(const QByteArray &path, const TFileIdentity &expected) override
+    {
+        QList<int> &next = codes[path];
+        if (!next.isEmpty())
+            return next.takeFirst();
+        const int h = m_real.open(path, expected);
+        openNow += h >= 0;
+        mostOpen = std::max(mostOpen, openNow);
+        return h;
+    }
+    int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
+    {
+        return m_real.readAt(handle, offset, buffer, length);
+    }
+    void close(int handle) override
+    {
+        --openNow;
+        m_real.close(handle);
+    }
+    QHash<QByteArray, QList<int>> codes;
+    int openNow = 0;
+    int mostOpen = 0;
+
+private:
+    PosixContentReader m_real;
+};
+
+QString classesText(const TClassifyResult &r)
+{
+    QStringList classes;
+    for (const auto &c : r.classes) {
+        QStringList members;
+        for (int m : c.members)
+            members << QString::number(m);
+        classes << members.join(',');
+    }
+    return classes.join('|');
+}
+
 QByteArray pattern(qint64 size, char seed)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -56,6 +101,17 @@ std::vector<std::vector<int>> membersOf(const TClassifyResult &r)
     for (const auto &c : r.classes)
         out.push_back(c.members);
     return out;
+}
+
+// The files as a scan records them: with their physical identity now.
+std::vector<TContentFile> filesOf(const std::vector<QByteArray> &paths)
+{
+    std::vector<TContentFile> files;
+    for (const QByteArray &p : paths) {
+        struct stat st;
+        files.push_back({p, lstat(p.constData(), &st) == 0 ? identityOf(st) : TFileIdentity{}});
+    }
+    return files;
 }
 
 // Writes a fixture file; its path in the file system's encoding.
@@ -78,6 +134,10 @@ private slots:
     void roundsFollowTheRoundSize_data();
     void roundsFollowTheRoundSize();
     void skipAndAbort();
+    void physicalFileTakesPartOnce_data();
+    void physicalFileTakesPartOnce();
+    void filesThatCannotBeOpened_data();
+    void filesThatCannotBeOpened();
 };
 
 void TestContentClassifier::classesOfIdenticalFiles_data()
@@ -106,7 +166,7 @@ void TestContentClassifier::classesOfIdenticalFiles()
         paths.push_back(nativeFile(t, QStringLiteral("f%1").arg(i), data));
     }
     PosixContentReader reader;
-    const TClassifyResult r = ClassifyContent(paths, size, reader, {});
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, {});
     QStringList classes;
     for (const auto &c : r.classes) {
         QStringList members;
@@ -130,7 +190,7 @@ void TestContentClassifier::readsOnlyWhatItMust()
                                         nativeFile(t, "copy", base)};
     CountingReader reader;
     TClassifyOptions options;
-    const TClassifyResult r = ClassifyContent(paths, size, reader, options);
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
     QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 3}}));
     // Different within the first block: only that block is read.
     QCOMPARE(reader.bytes[paths[1]], options.headBytes);
@@ -152,7 +212,7 @@ void TestContentClassifier::crcOfEachClass()
         TClassifyOptions options;
         options.computeCrc = true;
         options.roundBytes = 65536; // several body rounds
-        const TClassifyResult r = ClassifyContent(paths, size, reader, options);
+        const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
         QCOMPARE(r.classes.size(), size_t(1));
         QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
     }
@@ -164,14 +224,14 @@ void TestContentClassifier::emptyAndVanishedFiles()
     std::vector<QByteArray> empty = {nativeFile(t, "e1"), nativeFile(t, "e2"), nativeFile(t, "e3")};
     QFile::remove(QFile::decodeName(empty[1]));
     CountingReader reader;
-    TClassifyResult r = ClassifyContent(empty, 0, reader, {});
+    TClassifyResult r = ClassifyContent(filesOf(empty), 0, reader, {});
     QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 2}}));
     QVERIFY(reader.bytes.isEmpty());
 
     // A file replaced by one of another size since the scan belongs to nothing.
     const QByteArray data = pattern(5000, 9);
     std::vector<QByteArray> paths = {nativeFile(t, "p1", data), nativeFile(t, "p2", data), nativeFile(t, "p3", data + "more")};
-    r = ClassifyContent(paths, 5000, reader, {});
+    r = ClassifyContent(filesOf(paths), 5000, reader, {});
     QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 1}}));
 }
 
@@ -201,7 +261,7 @@ void TestContentClassifier::roundsFollowTheRoundSize()
     PosixContentReader reader;
     TClassifyOptions options;
     options.roundBytes = int64_t(chunksPerRound) * 50000;
-    const TClassifyResult r = ClassifyContent({a, b}, size, reader, options);
+    const TClassifyResult r = ClassifyContent(filesOf({a, b}), size, reader, options);
     QCOMPARE(r.classes.size(), size_t(lastByteDiffers ? 0 : 1));
     QCOMPARE(r.bodyRounds, rounds);
 }
@@ -224,7 +284,7 @@ void TestContentClassifier::skipAndAbort()
         if (done > 0)
             skip = true;
     };
-    TClassifyResult r = ClassifyContent(paths, size, reader, options);
+    TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
     QVERIFY(r.skipped);
     QVERIFY(r.classes.empty()); // a skipped pair counts as different
     QVERIFY(!skip);             // the request is taken
@@ -238,9 +298,93 @@ void TestContentClassifier::skipAndAbort()
         if (done > 0)
             abort = true;
     };
-    r = ClassifyContent(paths, size, reader, aborting);
+    r = ClassifyContent(filesOf(paths), size, reader, aborting);
     QVERIFY(r.aborted);
     QVERIFY(r.classes.empty());
+}
+
+namespace {
+
+// Changes the tree of x/f, y/f and z/f as a user or another program might.
+void changeTree(TempTree &t, const QString &change)
+{
+    const QByteArray x = QFile::encodeName(t.path("x/f"));
+    const QByteArray y = QFile::encodeName(t.path("y/f"));
+    if (change == "link") {
+        QCOMPARE(unlink(y), 0);
+        QCOMPARE(link(x, y), 0);
+    } else if (change == "file-link") {
+        QCOMPARE(unlink(y), 0);
+        QCOMPARE(symlink(x, y), 0);
+    } else if (change == "folder-link") {
+        QCOMPARE(rename(QFile::encodeName(t.path("y")), QFile::encodeName(t.path("y.old"))), 0);
+        QCOMPARE(symlink(QFile::encodeName(t.path("x")), QFile::encodeName(t.path("y"))), 0);
+    }
+}
+
+} // namespace
+
+void TestContentClassifier::physicalFileTakesPartOnce_data()
+{
+    QTest::addColumn<QString>("before"); // changed before the files are recorded
+    QTest::addColumn<QString>("after");  // changed between recording and comparing
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unchanged") << "" << "" << "0,1,2";
+    QTest::newRow("hard link recorded twice") << "link" << "" << "0,2";
+    QTest::newRow("hard link made after the scan") << "" << "link" << "0,2";
+    QTest::newRow("file replaced by a link") << "" << "file-link" << "0,2";
+    QTest::newRow("folder replaced by a link") << "" << "folder-link" << "0,2";
+}
+
+void TestContentClassifier::physicalFileTakesPartOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, expected);
+    TempTree t;
+    const QByteArray data = pattern(70000, 4);
+    const std::vector<QByteArray> paths = {nativeFile(t, "x/f", data), nativeFile(t, "y/f", data),
+                                           nativeFile(t, "z/f", data)};
+    changeTree(t, before);
+    const std::vector<TContentFile> files = filesOf(paths);
+    changeTree(t, after);
+    PosixContentReader reader;
+    const TClassifyResult r = ClassifyContent(files, data.size(), reader, {});
+    QCOMPARE(classesText(r), expected);
+    QVERIFY(r.unreadable.empty());
+}
+
+void TestContentClassifier::filesThatCannotBeOpened_data()
+{
+    QTest::addColumn<QList<int>>("codes"); // what opening y answers first
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("unreadable");
+    const int none = IContentReader::kNoDescriptors;
+    QTest::newRow("out of descriptors once") << QList<int>{none} << "0,1,2" << false;
+    QTest::newRow("out of descriptors a while") << QList<int>{none, none, none} << "0,1,2" << false;
+    QTest::newRow("cannot be read") << QList<int>{IContentReader::kUnreadable} << "0,2" << true;
+    QTest::newRow("no longer the scanned file") << QList<int>{IContentReader::kReplaced} << "0,2" << false;
+}
+
+void TestContentClassifier::filesThatCannotBeOpened()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, expected);
+    QFETCH(bool, unreadable);
+    TempTree t;
+    const QByteArray data = pattern(300000, 6);
+    const std::vector<QByteArray> paths = {nativeFile(t, "x", data), nativeFile(t, "y", data), nativeFile(t, "z", data)};
+    ScriptedReader reader;
+    reader.codes[paths[1]] = codes;
+    TClassifyOptions options;
+    options.roundBytes = 65536;
+    const TClassifyResult r = ClassifyContent(filesOf(paths), data.size(), reader, options);
+    QCOMPARE(classesText(r), expected);
+    QCOMPARE(r.unreadable, unreadable ? std::vector<int>{1} : std::vector<int>{});
+    QCOMPARE(reader.openNow, 0);
+    // Short of descriptors, the held files were let go: one file open at a time from then on.
+    if (codes.contains(IContentReader::kNoDescriptors))
+        QCOMPARE(reader.mostOpen, 1);
 }
 
 QTEST_GUILESS_MAIN(TestContentClassifier)

@@ -9,7 +9,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +80,20 @@ QStringList scanNames(const QStringList &paths, const TSearchCriteria &criteria 
     return result.names();
 }
 
+// Lowers the soft limit of open files for its lifetime.
+struct FileLimit
+{
+    explicit FileLimit(rlim_t soft)
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        struct rlimit lowered = saved;
+        lowered.rlim_cur = soft;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+    struct rlimit saved;
+};
+
 } // namespace
 
 class TestFileScan : public QObject
@@ -98,7 +115,12 @@ private slots:
     void abortStopsTheWalk();
     void vanishingAndUnreadableFolders();
     void progressIsThrottled();
+    void veryDeepTree_data();
     void veryDeepTree();
+    void pathsLongerThanTheSystemLimit();
+    void virtualFileSystemsAreNeverEntered_data();
+    void virtualFileSystemsAreNeverEntered();
+    void bindMountedFileIsOneRecord();
 };
 
 void TestFileScan::recordsAndStatistics()
@@ -260,6 +282,15 @@ void TestFileScan::systemExclusions()
     scan(setup, r);
     QCOMPARE(r.names(), QStringList({"hosts", "kept", "root.txt"}));
 
+    // A chosen folder is matched as it resolves.
+    QCOMPARE(symlink(QFile::encodeName(t.root() + "usr").constData(), QFile::encodeName(t.root() + "tools").constData()), 0);
+    for (const QString &chosen : {t.root() + "etc/../usr", t.root() + "tools", t.root() + "/usr"}) {
+        setup.paths = {chosen};
+        ScanResult excluded;
+        scan(setup, excluded);
+        QVERIFY2(excluded.files.empty(), qPrintable(chosen));
+    }
+
     c.isExcludeSysFolder = false;
     QVERIFY(BuildSystemExclusions(c, {"/usr"}).empty());
 }
@@ -416,24 +447,104 @@ void TestFileScan::progressIsThrottled()
     // the closing report always comes, with the final count.
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.last().at(0).toInt(), 30);
+    // It names the last folder entered, not the chosen one.
+    const QString last = spy.last().at(1).toString();
+    QVERIFY2(last.startsWith(t.root() + "d") && last.endsWith("/"), qPrintable(last));
     QCOMPARE(ready.count(), 1);
+}
+
+void TestFileScan::veryDeepTree_data()
+{
+    QTest::addColumn<int>("fileLimit"); // soft limit of open files, 0 as it is
+    QTest::newRow("usual limit") << 0;
+    QTest::newRow("40 open files") << 40;
 }
 
 void TestFileScan::veryDeepTree()
 {
     // Deep folders let go of their parents' descriptors and open them again.
+    QFETCH(int, fileLimit);
     TempTree t;
-    QString relative;
-    for (int level = 0; level < 70; ++level) {
-        relative += QStringLiteral("d%1/").arg(level);
-        t.file(relative + "a", "x");
-        t.file(relative + "z", "x");
-    }
+    QCOMPARE(t.deepTree(70, 3), 140);
+    std::unique_ptr<FileLimit> limit;
+    if (fileLimit > 0)
+        limit = std::make_unique<FileLimit>(rlim_t(fileLimit));
     ScanSetup setup;
     setup.paths = {t.root()};
     ScanResult r;
     scan(setup, r);
     QCOMPARE(r.files.size(), size_t(140));
+}
+
+void TestFileScan::pathsLongerThanTheSystemLimit()
+{
+    TempTree t;
+    const int files = t.deepTree(60, 120); // about 7300 bytes deep
+    QCOMPARE(files, 120);
+    ScanSetup setup;
+    setup.paths = {t.root()};
+    ScanResult r;
+    scan(setup, r);
+    QCOMPARE(r.files.size(), size_t(files));
+    qsizetype longest = 0;
+    for (const auto &f : r.files)
+        longest = std::max(longest, f->Path().size());
+    QVERIFY(longest > PATH_MAX);
+}
+
+void TestFileScan::virtualFileSystemsAreNeverEntered_data()
+{
+    QTest::addColumn<QString>("chosen"); // "<tree>" is the temporary tree
+    QTest::addColumn<QString>("mount");  // a file system mounted at <tree>/m first
+    QTest::newRow("//proc") << "//proc" << "";
+    QTest::newRow("/proc/../proc") << "/proc/../proc" << "";
+    QTest::newRow("/proc/self") << "/proc/self" << "";
+    QTest::newRow("/sys/kernel") << "/sys/kernel" << "";
+    QTest::newRow("link to /proc") << "<tree>link" << "";
+    QTest::newRow("proc mounted elsewhere") << "<tree>" << "proc";
+    QTest::newRow("sysfs mounted elsewhere") << "<tree>" << "sysfs";
+}
+
+void TestFileScan::virtualFileSystemsAreNeverEntered()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, mount);
+    TempTree t;
+    t.file("m/placeholder", "1");
+    QCOMPARE(symlink("/proc", QFile::encodeName(t.path("link")).constData()), 0);
+    const QByteArray target = QFile::encodeName(t.path("m"));
+    if (!mount.isEmpty() && ::mount(mount.toLatin1(), target, mount.toLatin1(), MS_RDONLY, nullptr) != 0)
+        QSKIP("mounting needs the right to mount");
+    ScanSetup setup;
+    setup.paths = {chosen.replace("<tree>", t.root())};
+    setup.criteria.isSkipZeroFile = false;
+    ScanResult r;
+    scan(setup, r);
+    if (!mount.isEmpty())
+        umount2(target, MNT_DETACH);
+    QCOMPARE(r.files.size(), size_t(0));
+}
+
+void TestFileScan::bindMountedFileIsOneRecord()
+{
+    TempTree t;
+    t.file("real", "12345");
+    t.file("other/target", "12345");
+    t.file("other/more", "6");
+    const QByteArray target = QFile::encodeName(t.path("other/target"));
+    if (::mount(QFile::encodeName(t.path("real")), target, nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("bind mounts need the right to mount");
+    ScanSetup setup;
+    setup.paths = {t.root() + "other", t.root()};
+    ScanResult r;
+    scan(setup, r);
+    umount2(target, MNT_DETACH);
+    // Found first under other/target, the file is not recorded again as real.
+    QCOMPARE(r.names(), QStringList({"more", "target"}));
+    QCOMPARE(r.info.SrcTotalFile, 2);
+    QCOMPARE(r.info.SrcTotalSpace, 6);
+    QCOMPARE(r.files[0]->Index, 0);
+    QCOMPARE(r.files[1]->Index, 1);
 }
 
 QTEST_GUILESS_MAIN(TestFileScan)

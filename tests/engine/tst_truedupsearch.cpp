@@ -1,5 +1,6 @@
 #include "TempTree.h"
 
+#include "engine/ContentClassifier.h"
 #include "engine/SearchAborted.h"
 #include "engine/SearchController.h"
 #include "engine/TrueDuplicatePhases.h"
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace brx;
 
@@ -85,6 +90,40 @@ struct Search
     }
 };
 
+// Serves files from memory and calls onRead before every read.
+class MemoryReader final : public IContentReader
+{
+public:
+    int open(const QByteArray &path, const TFileIdentity &expected) override
+    {
+        if (!files.contains(path) || files[path].size() != expected.Size)
+            return kReplaced;
+        m_open.push_back(path);
+        return int(m_open.size() - 1);
+    }
+    int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
+    {
+        const QByteArray &path = m_open[size_t(handle)];
+        if (onRead)
+            onRead(path, offset);
+        const QByteArray part = files[path].mid(offset, length);
+        std::copy(part.begin(), part.end(), buffer);
+        return part.size();
+    }
+    void close(int) override {}
+    QHash<QByteArray, QByteArray> files;
+    std::function<void(const QByteArray &path, int64_t offset)> onRead;
+
+private:
+    std::vector<QByteArray> m_open;
+};
+
+struct SilentHost final : IComparisonHost
+{
+    void OnCheckContent(int) override {}
+    void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override {}
+};
+
 } // namespace
 
 class TestTrueDuplicateSearch : public QObject
@@ -102,6 +141,11 @@ private slots:
     void abortInEveryPhase();
     void attributeOnlySearch();
     void emptyScanEndsWithEmptyResult();
+    void sameFileIsNeverItsOwnDuplicate_data();
+    void sameFileIsNeverItsOwnDuplicate();
+    void pathsLongerThanTheSystemLimit();
+    void abortOrErrorKeepsTheGroupsBefore_data();
+    void abortOrErrorKeepsTheGroupsBefore();
 };
 
 void TestTrueDuplicateSearch::identicalFilesFormGroups()
@@ -303,6 +347,144 @@ void TestTrueDuplicateSearch::emptyScanEndsWithEmptyResult()
     QCOMPARE(s.ended, 1);
     QVERIFY(!s.aborted);
     QVERIFY(s.list.isEmpty());
+}
+
+void TestTrueDuplicateSearch::sameFileIsNeverItsOwnDuplicate_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("afterScan"); // made between the scan and the comparison
+    QTest::addColumn<qint64>("size");
+    for (qint64 size : {qint64(3000), qint64(6 * 1024 * 1024)}) {
+        const QByteArray tag = size > 5242880 ? " (large)" : " (small)";
+        QTest::newRow("hard link" + tag) << "link" << false << size;
+        QTest::newRow("bind mount of the file" + tag) << "bind" << false << size;
+        QTest::newRow("hard link made after the scan" + tag) << "link" << true << size;
+        QTest::newRow("folder replaced by a link after the scan" + tag) << "folder-link" << true << size;
+    }
+}
+
+void TestTrueDuplicateSearch::sameFileIsNeverItsOwnDuplicate()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, afterScan);
+    QFETCH(qint64, size);
+    TempTree t;
+    const QByteArray x = QFile::encodeName(t.file("x/f", bytes(size, 3)));
+    const QByteArray y = QFile::encodeName(t.file("y/f", bytes(size, 3)));
+    t.file("z/other", bytes(size, 5));
+    bool mounted = false;
+    const auto apply = [&] {
+        if (change == "link") {
+            QCOMPARE(unlink(y), 0);
+            QCOMPARE(link(x, y), 0);
+        } else if (change == "bind") {
+            mounted = mount(x, y, nullptr, MS_BIND, nullptr) == 0;
+        } else if (change == "folder-link") {
+            QCOMPARE(std::rename(QFile::encodeName(t.path("y")), QFile::encodeName(t.path("y.old"))), 0);
+            QCOMPARE(symlink(QFile::encodeName(t.path("x")), QFile::encodeName(t.path("y"))), 0);
+        }
+    };
+    Search s;
+    if (afterScan) {
+        s.hook = [&](TSearchController &c) {
+            QObject::connect(&c, &TSearchController::phaseStarted, [&](bool, const QString &caption) {
+                if (caption == "(1/4) Sorting")
+                    apply();
+            });
+        };
+    } else {
+        apply();
+    }
+    if (change == "bind" && !mounted)
+        QSKIP("bind mounts need the right to mount");
+    const QString groups = s.run({t.root()});
+    if (mounted)
+        umount2(y, MNT_DETACH);
+    QCOMPARE(groups, QString());
+    QVERIFY(!s.aborted);
+}
+
+void TestTrueDuplicateSearch::pathsLongerThanTheSystemLimit()
+{
+    TempTree t;
+    QCOMPARE(t.deepTree(60, 120, "same content"), 120); // about 7300 bytes deep
+    Search s;
+    QCOMPARE(s.run({t.root()}).split(',').size(), 120);
+    QCOMPARE(s.groupIds(), QList<int>{1});
+}
+
+void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore_data()
+{
+    QTest::addColumn<QString>("event"); // while the body of the large pair is read
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("groups");
+    const QString small = "s1a,s1b|s2a,s2b|s3a,s3b";
+    QTest::newRow("nothing happens") << "" << true << "" << small + "|big1,big2";
+    QTest::newRow("abort") << "abort" << false << "" << small;
+    QTest::newRow("error") << "error" << true << "the disk is on fire" << small;
+    QTest::newRow("out of memory") << "bad_alloc" << true << "Out of memory" << small;
+}
+
+void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, completed);
+    QFETCH(QString, error);
+    QFETCH(QString, groups);
+    // Three small pairs compared while their data was collected, then one
+    // large pair that the comparison reads.
+    std::atomic<bool> abort{false};
+    TSearchContext ctx;
+    ctx.abort = &abort;
+    ctx.settings.minFileSizeToMultithreading = 100000;
+    MemoryReader reader;
+    int32_t index = 0;
+    const auto addGroup = [&](const QList<QByteArray> &names, int64_t size, int32_t contentClass) {
+        TWorkGroup g;
+        g.Text = QString::number(ctx.WorkList.size() + 1);
+        for (const QByteArray &name : names) {
+            reader.files[name] = bytes(size, 1);
+            g.Files.push_back({name, size, 0, index, contentClass, 1, uint64_t(index + 1)});
+            ++index;
+        }
+        ctx.WorkList.push_back(std::move(g));
+    };
+    addGroup({"s1a", "s1b"}, 1000, 0);
+    addGroup({"s2a", "s2b"}, 1001, 1);
+    addGroup({"s3a", "s3b"}, 1002, 2);
+    addGroup({"big1", "big2"}, 400000, -1);
+    reader.onRead = [&](const QByteArray &path, int64_t offset) {
+        if (!path.startsWith("big") || offset == 0)
+            return;
+        if (event == "abort")
+            abort = true;
+        else if (event == "error")
+            throw std::runtime_error("the disk is on fire");
+        else if (event == "bad_alloc")
+            throw std::bad_alloc();
+    };
+    SilentHost host;
+    std::atomic<bool> skip{false};
+    const std::atomic<bool> assumeSame{false};
+    QString message;
+    QCOMPARE(CompareContent(ctx, host, reader, skip, assumeSame, &message), completed);
+    QCOMPARE(message, error);
+    QStringList formed;
+    QStringList current;
+    int32_t group = 0;
+    for (const TResultNodeRec &row : ctx.ResultBatch) {
+        if (row.GroupId != group && !current.isEmpty()) {
+            formed << current.join(',');
+            current.clear();
+        }
+        QCOMPARE(row.GroupId, formed.size() + 1); // numbered in order, from 1
+        group = row.GroupId;
+        current << row.Path;
+    }
+    if (!current.isEmpty())
+        formed << current.join(',');
+    QCOMPARE(formed.join('|'), groups);
 }
 
 QTEST_GUILESS_MAIN(TestTrueDuplicateSearch)

@@ -376,6 +376,15 @@ void TestSessionFile::malformedFiles_data()
     QTest::newRow("row count one too many") << "rowsplusone";
     QTest::newRow("line count 2^31-1") << "lines";
     QTest::newRow("a folder, not a file") << "folder";
+    QTest::newRow("search section not well-formed") << "xml";
+    QTest::newRow("search section nested 100000 deep") << "nested";
+    QTest::newRow("size below -1") << "size-2";
+    QTest::newRow("month 0") << "month0";
+    QTest::newRow("day 31 of month 15") << "month15";
+    QTest::newRow("second 62") << "second62";
+    QTest::newRow("hour 24") << "hour24";
+    QTest::newRow("line count 2^31") << "lines2^31";
+    QTest::newRow("line count -1") << "lines-1";
 }
 
 void TestSessionFile::malformedFiles()
@@ -388,7 +397,31 @@ void TestSessionFile::malformedFiles()
     QByteArray f = readAll(path);
     const Layout l = layoutOf(f);
     const qsizetype rowCountAt = l.resultHeader + 38 + 19;
-    if (damage == "magic")
+    const qsizetype sizeAt = rowCountAt + 8 + 4 + 2 * qFromLittleEndian<qint32>(f.constData() + rowCountAt + 8);
+    const qsizetype dateAt = sizeAt + 8;
+    const auto dos = [](int year, int month, int day, int hour, int minute, int second) {
+        return quint32((year - 1980) << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second / 2);
+    };
+    if (damage == "xml" || damage == "nested") {
+        const QByteArray body = damage == "xml" ? f.mid(49, qsizetype(l.xmlSize)).replace("</pr2g_3_file>", "</pr2g_3_file")
+                                                : QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+        f = f.left(41) + QByteArray(8, 0) + body + f.mid(49 + qsizetype(l.xmlSize));
+        putI64(f, 41, body.size());
+    } else if (damage == "size-2")
+        putI64(f, sizeAt, -2);
+    else if (damage == "month0")
+        putI32(f, dateAt, dos(2023, 0, 17, 14, 30, 20));
+    else if (damage == "month15")
+        putI32(f, dateAt, dos(2023, 15, 31, 14, 30, 20));
+    else if (damage == "second62")
+        putI32(f, dateAt, dos(2023, 5, 17, 14, 30, 62));
+    else if (damage == "hour24")
+        putI32(f, dateAt, dos(2023, 5, 17, 24, 30, 20));
+    else if (damage == "lines2^31")
+        putI64(f, l.historyHeader + 38, qint64(1) << 31);
+    else if (damage == "lines-1")
+        putI64(f, l.historyHeader + 38, -1);
+    else if (damage == "magic")
         f[4] = 'G';
     else if (damage == "empty")
         f.clear();
@@ -489,6 +522,10 @@ void TestSessionFile::searchDocumentValues_data()
               "<item><folder>/gone2</folder><filetype>*.b</filetype><issearchallfile>0</issearchallfile></"
               "item>"
               "</folder></search></pr2g_3_file>" << true << "lastitem";
+    QTest::newRow("all supported types: the file types are not taken") << head
+            + "</parameter><folder><item><folder>/gone</folder><filetype>*.a</filetype>"
+              "<issearchallfile>1</issearchallfile></item></folder></search></pr2g_3_file>"
+                                                                       << true << "alltypes";
     QTest::newRow("a control character written as a reference")
         << head + "</parameter><folder><item><folder>&#1;</folder></item></folder></search></pr2g_3_file>"
         << false << "unchanged";
@@ -520,6 +557,9 @@ void TestSessionFile::searchDocumentValues()
         QCOMPARE(s.Criteria.isSearchFinish, false);
         QCOMPARE(s.Criteria.searchMode, quint8(smSimilarName));
         QCOMPARE(s.Criteria.fnSim, 0.85);
+    } else if (expect == "alltypes") {
+        QCOMPARE(s.IsSearchAllFile, true);
+        QCOMPARE(s.FileType, QString());
     } else if (expect == "nofiletype") {
         QCOMPARE(s.FileType, QString());
         QCOMPARE(s.IsSearchAllFile, false);

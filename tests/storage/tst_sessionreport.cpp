@@ -221,7 +221,7 @@ void TestSessionReport::statistics()
           "width=\"70%\">"
         + start + "</td></tr>"
         + row.arg("Finish Scan", FormatDateTimeText(QDateTime(QDate(2024, 3, 8), QTime(13, 2, 3)), o.Locale))
-        + row.arg("Elapsed Time", "25:02:03") + row.arg("Scanned File", "1000 (2 KB)")
+        + row.arg("Elapsed Time", "01:02:03") + row.arg("Scanned File", "1000 (2 KB)")
         + row.arg("Result File", "4 (1 MB) in 2 groups") + row.arg("Smallest Duplicate File", "10 Byte")
         + row.arg("Biggest Duplicate File", "3 MB") + row.arg("Deleted File", "1 (512 Byte)")
         + row.arg("Moved File", "0 (0 Byte)").chopped(10) + "</td></tr></table><br><br><br><h2>Result<h2>";

@@ -3,8 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TempTree::TempTree() = default;
+
+TempTree::~TempTree()
+{
+    // Paths past the system's limit are beyond QDir: rm works relative to folders.
+    if (m_deep)
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()});
+}
 
 QString TempTree::root() const
 {
@@ -14,6 +26,30 @@ QString TempTree::root() const
 QString TempTree::path(const QString &relative) const
 {
     return root() + relative;
+}
+
+int TempTree::deepTree(int levels, int nameBytes, const QByteArray &content)
+{
+    m_deep = true;
+    int dir = open(QFile::encodeName(root()).constData(), O_RDONLY | O_DIRECTORY);
+    int files = 0;
+    for (int level = 0; level < levels && dir >= 0; ++level) {
+        for (const char *name : {"a", "z"}) {
+            const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0 && write(fd, content.constData(), size_t(content.size())) == content.size())
+                ++files;
+            if (fd >= 0)
+                close(fd);
+        }
+        const QByteArray sub = QByteArray::number(level).leftJustified(nameBytes, 'd');
+        mkdirat(dir, sub.constData(), 0755);
+        const int next = openat(dir, sub.constData(), O_RDONLY | O_DIRECTORY);
+        close(dir);
+        dir = next;
+    }
+    if (dir >= 0)
+        close(dir);
+    return files;
 }
 
 QString TempTree::folder(const QString &relative)

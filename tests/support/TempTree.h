@@ -10,6 +10,7 @@ class TempTree
 {
 public:
     TempTree();
+    ~TempTree();
 
     bool isValid() const { return m_dir.isValid(); }
     // The root, ending in "/".
@@ -20,8 +21,14 @@ public:
     QString file(const QString &relative, const QByteArray &content = {});
     QString file(const QString &relative, const QByteArray &content, const QDateTime &modified);
     QString folder(const QString &relative);
+    // Makes levels nested folders of nameBytes-long names, relative to open
+    // folders so the paths may pass the system's limit, with the files "a"
+    // (before the subfolder in name order) and "z" of the given content in
+    // each; returns the count of files made.
+    int deepTree(int levels, int nameBytes, const QByteArray &content = "x");
     static bool setModified(const QString &path, const QDateTime &modified);
 
 private:
     QTemporaryDir m_dir;
+    bool m_deep = false;
 };
