@@ -210,6 +210,8 @@ void TestMainForm::progressWindowsAndTheEnd()
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path, f.program.path(QStringLiteral("tada.wav")));
     QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
+    // The window was not active: the desktop is asked to draw attention to it.
+    QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
     QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
 }
