@@ -85,6 +85,7 @@ private slots:
     void criteriaFollowTheMode();
     void progressWindowsAndTheEnd();
     void emptyResultSaysSo();
+    void protectedFoldersDisableTheirRows();
     void abortStopsTheSearch_data();
     void abortStopsTheSearch();
     void skipSkipsTheLargePair();
@@ -226,6 +227,27 @@ void TestMainForm::emptyResultSaysSo()
     QVERIFY(f.waitForEnd());
     QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
     QVERIFY(f.window->mainPage()->isTabEnabled(1));
+}
+
+void TestMainForm::protectedFoldersDisableTheirRows()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    tree.file(QStringLiteral("Keep/a.txt"), "twins");
+    tree.file(QStringLiteral("Keep/sub/b.txt"), "twins");
+    tree.file(QStringLiteral("Keeper/c.txt"), "twins");
+    w.folderTree().setChecked(tree.root(), true);
+    w.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
+    child<QCheckBox>(&w, QStringLiteral("ProtectCK"))->setChecked(true);
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    const ResultListModel &model = w.resultWindow()->model();
+    QCOMPARE(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QString path = model.list().row(row).Path;
+        QCOMPARE(model.index(row, 0).data(ResultListModel::DisabledRole).toBool(), path.contains(QLatin1String("/Keep/")));
+    }
 }
 
 void TestMainForm::abortStopsTheSearch_data()
