@@ -1,28 +1,21 @@
 #include "app/gui/AccessibleTabBar.h"
 #include "app/gui/DesktopPlatformServices.h"
 #include "app/gui/DialogPrompts.h"
+#include "app/gui/ProgramIcon.h"
 #include "app/mainForm.h"
 #include "config/Clock.h"
 #include "config/DataFolders.h"
-#include "storage/SessionStatus.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Duplicate Finder"));
     QApplication::setOrganizationName(QStringLiteral("Brennox"));
-    QApplication::setApplicationDisplayName(QLatin1String(brx::ApplicationTitle));
+    // Not the display name: the desktop would append it to every window caption.
     QApplication::setDesktopFileName(QStringLiteral("duplicate-finder"));
-    QIcon icon = QIcon::fromTheme(QStringLiteral("duplicate-finder"));
-    const QString shippedIcon = brx::ProgramFolder() + QStringLiteral("duplicate-finder.svg");
-    if (icon.isNull() && QFileInfo::exists(shippedIcon))
-        icon = QIcon(shippedIcon);
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(brx::ProgramIcon());
 
     brx::installAccessibleTabBars();
 

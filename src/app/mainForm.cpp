@@ -3,6 +3,7 @@
 #include "app/checkContentForm.h"
 #include "app/fileSearchForm.h"
 #include "app/gui/AccessibleTabBar.h"
+#include "app/gui/ProgramIcon.h"
 #include "app/processingListForm.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
@@ -600,9 +601,7 @@ void TformName::buildTray()
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("edit-find"));
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+        icon = ProgramIcon();
     m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QLatin1String(ApplicationTitle));
     auto *menu = new QMenu(this);

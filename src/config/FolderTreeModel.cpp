@@ -59,14 +59,13 @@ QStringList CheckedFolderList(const QStringList &folders)
 }
 
 TFolderTreeModel::TFolderTreeModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : QIdentityProxyModel(parent)
     , m_fs(new QFileSystemModel(this))
 {
     m_fs->setReadOnly(true);
     m_fs->setResolveSymlinks(false);
     m_fs->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     setSourceModel(m_fs);
-    setDynamicSortFilter(false);
     m_fs->setRootPath(QStringLiteral("/"));
 }
 
@@ -205,7 +204,7 @@ QModelIndex TFolderTreeModel::indexOf(const QString &path) const
 
 int TFolderTreeModel::columnCount(const QModelIndex &parent) const
 {
-    return sourceModel() ? std::min(2, QSortFilterProxyModel::columnCount(parent)) : 0;
+    return sourceModel() ? std::min(2, QIdentityProxyModel::columnCount(parent)) : 0;
 }
 
 QVariant TFolderTreeModel::data(const QModelIndex &index, int role) const
@@ -221,7 +220,7 @@ QVariant TFolderTreeModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::CheckStateRole)
         return checkState(pathOf(index));
-    return QSortFilterProxyModel::data(index, role);
+    return QIdentityProxyModel::data(index, role);
 }
 
 bool TFolderTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -255,12 +254,7 @@ QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, 
         if (section == ProtectColumn)
             return QStringLiteral("Protect?");
     }
-    return QSortFilterProxyModel::headerData(section, orientation, role);
-}
-
-bool TFolderTreeModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
-{
-    return sourceColumn < 2;
+    return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
 void TFolderTreeModel::notifyColumn(int column)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include <QIdentityProxyModel>
 #include <QStringList>
 
 #include <functional>
@@ -21,7 +21,7 @@ QStringList CheckedFolderList(const QStringList &folders);
 // a folder is checked when it or a folder above it is checked, partly
 // checked when a folder below it is. Protected marks are the protected-folder
 // list itself (lower-case paths).
-class TFolderTreeModel : public QSortFilterProxyModel
+class TFolderTreeModel : public QIdentityProxyModel
 {
     Q_OBJECT
 public:
@@ -68,9 +68,6 @@ public:
 signals:
     void checksChanged();
     void protectedFoldersChanged();
-
-protected:
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
 
 private:
     QStringList subfolders(const QString &folder) const;

@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -45,6 +48,10 @@ struct Fixture
             data.file(QLatin1String(ShellHandOverFileName), handOver);
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("tada.wav"), "RIFF");
+        // The shipped file-type menus, for the "Add" button.
+        const QString shipped = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
+        for (const QString &menu : { "extension.ext", "picture.ext", "music.ext" })
+            QFile::copy(shipped + QLatin1Char('/') + menu, program.path(menu));
         TMainWindowEnv env;
         env.platform = &platform;
         env.prompts = &prompts;
@@ -75,8 +82,10 @@ class TestMainForm : public QObject
 private slots:
     void captionTabsAndNamesAtStart();
     void searchStartChecks();
+    void criteriaFollowTheMode();
     void progressWindowsAndTheEnd();
     void emptyResultSaysSo();
+    void protectedFoldersDisableTheirRows();
     void abortStopsTheSearch_data();
     void abortStopsTheSearch();
     void skipSkipsTheLargePair();
@@ -112,6 +121,44 @@ void TestMainForm::searchStartChecks()
     QVERIFY(!f.window->searchActExecute());
     QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
     QVERIFY(!f.window->isSearching());
+}
+
+void TestMainForm::criteriaFollowTheMode()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    auto *sameName = child<QCheckBox>(&w, QStringLiteral("fnameCK"));
+    auto *allTypes = child<QCheckBox>(&w, QStringLiteral("searchAllfileCK"));
+    auto *content = child<QCheckBox>(&w, QStringLiteral("fcontentCK"));
+    auto *size = child<QCheckBox>(&w, QStringLiteral("fsizeCK"));
+    QVERIFY(!size->isEnabled());
+    content->click();
+    QVERIFY(size->isEnabled());
+
+    w.selectMode(smSimilarName);
+    QCOMPARE(sameName->text(), QStringLiteral("Name similarity at least"));
+    QVERIFY(sameName->isChecked());
+    QVERIFY(child<QCheckBox>(&w, QStringLiteral("fextCK"))->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, QStringLiteral("fsize2CK"))->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, QStringLiteral("fsize2CK"))->isHidden());
+    QVERIFY(child<QCheckBox>(&w, QStringLiteral("fcontentCK"))->parentWidget()->isHidden());
+
+    // The "Add" menu of the picture mode appends its patterns to the file types.
+    w.selectMode(smPicture);
+    QCOMPARE(sameName->text(), QStringLiteral("Same file name"));
+    allTypes->click();
+    auto *add = w.findChild<QToolButton *>();
+    QVERIFY(add && add->isEnabled());
+    QVERIFY(!add->menu()->actions().isEmpty());
+    add->menu()->actions().first()->trigger();
+    auto *types = child<QPlainTextEdit>(&w, QStringLiteral("extMemo"));
+    QVERIFY2(types->toPlainText().contains(QLatin1String("*.JPG;")), qPrintable(types->toPlainText()));
+
+    // Without a criterion of the mode the search does not start.
+    child<QCheckBox>(&w, QStringLiteral("visualCK"))->click();
+    w.folderTree().setChecked(f.data.root(), true);
+    QVERIFY(!w.searchActExecute());
+    QVERIFY(f.prompts.wasShown(QStringLiteral("Please select at least a criteria")));
 }
 
 void TestMainForm::progressWindowsAndTheEnd()
@@ -164,6 +211,8 @@ void TestMainForm::progressWindowsAndTheEnd()
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path, f.program.path(QStringLiteral("tada.wav")));
     QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
+    // The window was not active: the desktop is asked to draw attention to it.
+    QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
     QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
 }
@@ -178,6 +227,27 @@ void TestMainForm::emptyResultSaysSo()
     QVERIFY(f.waitForEnd());
     QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
     QVERIFY(f.window->mainPage()->isTabEnabled(1));
+}
+
+void TestMainForm::protectedFoldersDisableTheirRows()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    tree.file(QStringLiteral("Keep/a.txt"), "twins");
+    tree.file(QStringLiteral("Keep/sub/b.txt"), "twins");
+    tree.file(QStringLiteral("Keeper/c.txt"), "twins");
+    w.folderTree().setChecked(tree.root(), true);
+    w.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
+    child<QCheckBox>(&w, QStringLiteral("ProtectCK"))->setChecked(true);
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    const ResultListModel &model = w.resultWindow()->model();
+    QCOMPARE(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QString path = model.list().row(row).Path;
+        QCOMPARE(model.index(row, 0).data(ResultListModel::DisabledRole).toBool(), path.contains(QLatin1String("/Keep/")));
+    }
 }
 
 void TestMainForm::abortStopsTheSearch_data()

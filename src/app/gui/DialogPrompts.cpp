@@ -1,5 +1,7 @@
 #include "app/gui/DialogPrompts.h"
 
+#include "storage/SessionStatus.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -11,7 +13,8 @@ namespace {
 
 QString titleOr(const QString &caption)
 {
-    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    // The application title, as message boxes without a caption of their own show it.
+    return caption.isEmpty() ? QString::fromLatin1(ApplicationTitle) : caption;
 }
 
 QMessageBox::Icon boxIcon(PromptIcon icon)
