@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <vector>
+
 namespace brx {
 
 class IClock;
@@ -46,6 +48,9 @@ public:
     bool DeleteLine(int index);
     // Removes the first line equal to line; false when there is none.
     bool DeleteLine(const QString &line);
+    // Removes the lines at these indices (ascending; others ignored) as one
+    // change of the model; the count removed.
+    int DeleteLines(const std::vector<int> &ascendingIndices);
 
     const QStringList &Lines() const { return m_lines; }
     int Count() const { return int(m_lines.size()); }

@@ -154,6 +154,19 @@ private slots:
         QCOMPARE(f.log.Count(), 0);
     }
 
+    // The undo pass deletes the lines of a batch at once; the model tester checks the change.
+    void deleteManyLines()
+    {
+        LogFixture f;
+        for (const char *line : { "a", "b", "c", "d", "e" })
+            f.log.AppendStored(QString::fromLatin1(line));
+        QCOMPARE(f.log.DeleteLines({ 0, 2, 2, 4, 7, -1 }), 3);
+        QCOMPARE(f.log.Lines(), QStringList({ "b", "d" }));
+        QCOMPARE(f.log.DeleteLines({ 1 }), 1);
+        QCOMPARE(f.log.Lines(), QStringList({ "b" }));
+        QCOMPARE(f.log.DeleteLines({}), 0);
+    }
+
     void exportBytes_data()
     {
         QTest::addColumn<QStringList>("lines");
