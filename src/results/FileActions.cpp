@@ -359,8 +359,9 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     if (before.isMissing()) {
         // Gone already: nothing to delete, and nothing counted as deleted.
         if (isDryRun()) {
-            addPlanned(path + QLatin1String(" not found"));
+            addAction(path + QLatin1String(" not found"));
         } else {
+            addAction(path + QLatin1String(" not found"));
             m_env.log->Add(path + QLatin1String(" not found"));
             removeRowLater(row);
             markSessionModified();
@@ -406,8 +407,8 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
 
     const bool permanent = options.deleteMethod == 1 || network;
     if (isDryRun()) {
-        addPlanned(permanent ? QLatin1String("Delete ") + path
-                             : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin"));
+        addAction(permanent ? QLatin1String("Delete ") + path
+                            : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin"));
         handled();
         return RowOutcome::Next;
     }
@@ -423,9 +424,11 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     }
     m_env.info->AddDeleted(1, before.size);
     markSessionModified();
+    const QString done = permanent ? QLatin1String("Delete ") + path
+                                   : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin");
+    addAction(done);
     if (options.logOnDeleteFile)
-        m_env.log->Add(permanent ? QLatin1String("Delete ") + path
-                                 : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin"));
+        m_env.log->Add(done);
     removeRowLater(row);
     handled();
     return RowOutcome::Next;
@@ -454,8 +457,9 @@ bool TRemovePass::walk(int &budget)
                 return false;
             --budget;
             if (isDryRun()) {
-                addPlanned(QLatin1String("Remove ") + rec.Path);
+                addAction(QLatin1String("Remove ") + rec.Path);
             } else {
+                addAction(QLatin1String("Remove ") + rec.Path);
                 if (m_env.options->logOnRemoveItem)
                     m_env.log->Add(QLatin1String("Remove ") + rec.Path);
                 removeRowLater(m_next);

@@ -105,11 +105,14 @@ public:
     const TActionProgress &Progress() const { return m_progress; }
 
     // A dry run asks the same questions and makes the same checks, then
-    // records what it would do in Planned() instead of doing it; nothing on
+    // records what it would do in Actions() instead of doing it; nothing on
     // the disk, in the list, the log or the statistics changes.
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
     bool isDryRun() const { return m_dryRun; }
-    const QStringList &Planned() const { return m_planned; }
+    // What the pass did (or in a dry run would do), one line per file in the
+    // log's words ("Delete ...", "Move ... to ...", "... not found", "Remove
+    // ..."), whatever the log switches say.
+    const QStringList &Actions() const { return m_actions; }
     // Files passed over without an error: protected rows that are marked,
     // whole groups declined, changed files declined, targets left in place.
     const QStringList &Skipped() const { return m_skipped; }
@@ -138,7 +141,7 @@ protected:
     void stop() { m_stopped = true; }
     void addError(const QString &line) { m_errors << line; }
     void addSkipped(const QString &line) { m_skipped << line; }
-    void addPlanned(const QString &line) { m_planned << line; }
+    void addAction(const QString &line) { m_actions << line; }
     void markSessionModified() { m_sessionModified = true; }
 
     TFileActionEnv m_env;
@@ -150,7 +153,7 @@ private:
 
     std::vector<int> m_pendingRemovals;
     QStringList m_errors;
-    QStringList m_planned;
+    QStringList m_actions;
     QStringList m_skipped;
     bool m_done = false;
     bool m_stopped = false;

@@ -125,8 +125,9 @@ void TMovePass::handleRow(int row)
 
     if (status.isMissing() || status.kind == TFileStatus::Folder) {
         if (isDryRun()) {
-            addPlanned(source + QLatin1String(" not found"));
+            addAction(source + QLatin1String(" not found"));
         } else {
+            addAction(source + QLatin1String(" not found"));
             m_env.log->Add(source + QLatin1String(" not found"));
             removeRowLater(row);
             markSessionModified();
@@ -169,7 +170,7 @@ void TMovePass::handleRow(int row)
         return;
     }
     if (isDryRun()) {
-        addPlanned(QLatin1String("Move ") + source + QLatin1String(" to ") + target);
+        addAction(QLatin1String("Move ") + source + QLatin1String(" to ") + target);
         m_plannedTargets.insert(target);
         fileHandled(source);
         return;
@@ -199,6 +200,7 @@ void TMovePass::handleRow(int row)
         return;
     }
     markSessionModified();
+    addAction(QLatin1String("Move ") + source + QLatin1String(" to ") + target);
     if (m_env.options->logOnMoveFile) {
         m_env.info->AddMoved(1, size);
         m_env.log->Add(QLatin1String("Move ") + source + QLatin1String(" to ") + target);

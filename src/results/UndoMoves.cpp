@@ -59,12 +59,13 @@ bool TUndoPass::walk(int &budget)
         --budget;
         const TUndoEntry &entry = m_entries[m_entry++];
         if (isDryRun()) {
-            addPlanned(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
+            addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
             fileHandled(entry.Destination);
             continue;
         }
         const MoveResult result = m_env.platform->moveFile(entry.Destination, entry.Origin, false);
         if (result == MoveResult::Moved && probe().status(entry.Destination, false).isMissing()) {
+            addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
             // Its place now: lines before it may have gone in earlier steps.
             const int index = entry.LineIndex - m_linesDeleted;
             const QStringList &lines = m_env.log->Lines();

@@ -865,7 +865,7 @@ private slots:
         TDeletePass pass(f.env());
         pass.setDryRun(true);
         pass.Run();
-        QCOMPARE(pass.Planned().size(), 3);
+        QCOMPARE(pass.Actions().size(), 3);
         QCOMPARE(f.onDisk(QStringLiteral("x.|xx"), paths), QStringLiteral("kk|kk"));
         QCOMPARE(f.list().count(), 4);
         QCOMPARE(f.log.Count(), 0);
@@ -877,7 +877,7 @@ private slots:
         TMovePass move(f.env(), dest, mcAutoResolve);
         move.setDryRun(true);
         move.Run();
-        QCOMPARE(move.Planned().first(), "Move " + paths.at(0) + " to " + dest + "f0(1).txt");
+        QCOMPARE(move.Actions().first(), "Move " + paths.at(0) + " to " + dest + "f0(1).txt");
         QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList { "f0.txt" });
     }
 
