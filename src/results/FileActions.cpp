@@ -13,6 +13,9 @@ namespace brx {
 
 namespace {
 
+// A batch of removals waits until it is at least 1/RemovalShare of the rows it would move.
+constexpr size_t RemovalShare = 64;
+
 PromptButton confirm(IPrompts &prompts, const QString &text, bool *flag, PromptButtons buttons)
 {
     return ConfirmWithAlways(prompts, text, QLatin1String(ConfirmationCaption),
@@ -131,7 +134,12 @@ TFileActionPass::TFileActionPass(const TFileActionEnv &env)
 {
 }
 
-TFileActionPass::~TFileActionPass() = default;
+TFileActionPass::~TFileActionPass()
+{
+    // A pass given up half way still takes the rows of the files it handled off the list.
+    if (m_env.list && !m_pendingRemovals.empty())
+        m_env.list->RemoveRows(m_pendingRemovals);
+}
 
 const IFileProbe &TFileActionPass::probe() const
 {
@@ -155,7 +163,14 @@ bool TFileActionPass::Step(int budget)
     const bool end = walk(budget);
     stepEnded();
     if (m_env.list) {
-        flushRemovals();
+        // Removing rows moves every row after the first one removed; waiting
+        // until the batch is a fair share of that keeps a pass over a long
+        // list linear. The rows waiting are of files already handled, under
+        // a modal window.
+        if (end
+            || m_pendingRemovals.size() * RemovalShare
+                >= size_t(m_env.list->count() - m_pendingRemovals.front()))
+            flushRemovals();
         m_env.list->EndListUpdate();
     }
     m_inStep = false;

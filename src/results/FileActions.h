@@ -74,8 +74,10 @@ struct TActionProgress
 // command line from a loop), without ever letting events run inside it.
 //
 // Each Step handles at most budget files (rows passed over cost nothing) and
-// changes the list inside one list update: the rows it removed go in one
-// batch at the end of the step, so a view hears of one change per step. A
+// changes the list inside one list update: the rows of handled files go in
+// one batch at the end of a step (once the batch is large enough to be worth
+// moving the rest of the list for, and always at the end), so a view hears
+// of at most one change per step. A
 // step that must show a question (through IPrompts) first applies its batch
 // and reports the row to focus (OnFocusRow), so the list the user sees is
 // current. Step is not re-entrant: a window calls it from a single-shot
