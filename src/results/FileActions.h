@@ -84,7 +84,8 @@ struct TActionProgress
 // timer armed again after each call, never from a repeating one (a question
 // runs a nested event loop). Once it returns true the pass has ended: all
 // rows are compacted (CompactGroups with deleteIfNoPair) and OnFinished has
-// run; later calls return true at once.
+// run; later calls return true at once. The caller holds no list update of
+// its own around a pass: a question must be able to show the list as it is.
 class TFileActionPass
 {
 public:

@@ -449,6 +449,84 @@ private slots:
         }
     }
 
+    // The kept rows of a group are asked in turn; one that changed is not asked again, one
+    // that is the removed file itself stays for the next file.
+    void keptCopiesOfAGroup()
+    {
+        struct Probe final : IFileProbe
+        {
+            QHash<QString, TFileStatus> files;
+            mutable QStringList asked;
+            TFileStatus status(const QString &path, bool) const override
+            {
+                asked << path;
+                return files.value(path);
+            }
+        } probe;
+        const auto file = [](quint64 inode) {
+            TFileStatus st;
+            st.kind = TFileStatus::Regular;
+            st.size = 10;
+            st.fileDate = 5;
+            st.device = 1;
+            st.inode = inode;
+            return st;
+        };
+        probe.files = { { "/changed", file(1) }, { "/link", file(2) }, { "/good", file(3) } };
+        probe.files["/changed"].size = 11;
+        TKeptCopies kept;
+        kept.Reset({ { "/changed", 10, 5 }, { "/link", 10, 5 }, { "/good", 10, 5 } });
+        QVERIFY(kept.Find(file(2), probe)); // "/link" is the removed file: "/good" is the copy
+        QCOMPARE(probe.asked, QStringList({ "/changed", "/link", "/good" }));
+        probe.asked.clear();
+        QVERIFY(kept.Find(file(9), probe));
+        QCOMPARE(probe.asked, QStringList { "/good" }); // the last good one first
+        probe.files.remove("/good");
+        probe.asked.clear();
+        QVERIFY(kept.Find(file(9), probe)); // "/link" is a copy of another file
+        QCOMPARE(probe.asked, QStringList({ "/good", "/link" }));
+        probe.asked.clear();
+        QVERIFY(!kept.Find(file(2), probe));
+        QCOMPARE(probe.asked, QStringList { "/link" }); // "/changed" and "/good" are no longer asked
+        TFileStatus unknown;
+        unknown.kind = TFileStatus::Unknown;
+        QVERIFY(!kept.Find(unknown, probe)); // a file that cannot be identified has no proven copy
+    }
+
+    // The row to focus for a question is the row of the file asked about, after the rows of
+    // the files deleted before it in the same step went.
+    void focusFollowsRemovedRows()
+    {
+        Fixture f;
+        f.options.deleteIfNoPair = false;
+        const QStringList paths = f.fill(QStringLiteral("x.|x.|x."));
+        TempTree::setModified(paths.at(4), searchTime.addDays(2));
+        f.prompts.alwaysAnswers = { { Yes, false } };
+        QString focusedPath;
+        TDeletePass pass(f.env());
+        pass.OnFocusRow = [&](int row) { focusedPath = f.list().row(row).Path; };
+        pass.Run();
+        QCOMPARE(f.questions(), QStringList { ModifiedText(paths.at(4)) });
+        QCOMPARE(focusedPath, paths.at(4));
+        QCOMPARE(f.rowPaths(), QStringList({ paths.at(1), paths.at(3), paths.at(5) }));
+    }
+
+    // Rows hidden by the group filter are left alone by every action but count as kept copies.
+    void hiddenGroupsAreLeftAlone()
+    {
+        Fixture f;
+        const QStringList paths = f.fill(QStringLiteral("x.|xx"));
+        f.list().SetHidden(2, true);
+        f.list().SetHidden(3, true);
+        TDeletePass pass(f.env());
+        pass.Run();
+        QVERIFY(f.prompts.shown.isEmpty());
+        QCOMPARE(f.onDisk(QStringLiteral("x.|xx"), paths), QStringLiteral("-k|kk"));
+        TMovePass move(f.env(), f.tree.folder(QStringLiteral("dest")), mcAutoResolve);
+        move.Run();
+        QCOMPARE(f.onDisk(QStringLiteral("x.|xx"), paths), QStringLiteral("-k|kk"));
+    }
+
     // The same check before a move.
     void keptCopyBeforeMove()
     {
