@@ -431,7 +431,7 @@ int runUndo(const QStringList &args)
                                                     "--all or --line, list the moves that can be undone."));
     const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Undo every logged move."));
     const QCommandLineOption line(QStringLiteral("line"),
-        QStringLiteral("Undo the move of this log line (as the list numbers them; may repeat)."),
+        QStringLiteral("Undo the move of this log line (as the list numbers them; may repeat, or N,M,...)."),
         QStringLiteral("N"));
     parser.addOptions({ all, line, dryRunOption, yesOption });
     QString file;
@@ -456,7 +456,8 @@ int runUndo(const QStringList &args)
     if (parser.isSet(all)) {
         selected = entries;
     } else {
-        for (const QString &text : parser.values(line)) {
+        const QStringList numbers = parser.values(line).join(QLatin1Char(',')).split(QLatin1Char(','));
+        for (const QString &text : numbers) {
             bool ok = false;
             const int number = text.toInt(&ok);
             const auto found = std::find_if(entries.begin(), entries.end(),

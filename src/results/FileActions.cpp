@@ -437,7 +437,9 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         handled();
         return RowOutcome::Next;
     }
-    m_env.info->AddDeleted(1, before.size);
+    // The size is measured by a stat, so an unreadable file has one too; the
+    // row's size stands in for a size that could not be measured.
+    m_env.info->AddDeleted(1, before.size >= 0 ? before.size : recordedSize);
     markSessionModified();
     const QString done = permanent ? QLatin1String("Delete ") + path
                                    : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin");
