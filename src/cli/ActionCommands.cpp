@@ -345,10 +345,8 @@ int runMove(const QStringList &args)
     if (!parseOne(command, parser, args, file, code))
         return code;
     const QString folder = parser.value(to);
-    if (folder.isEmpty())
-        return fail(command, QStringLiteral("Please select folder first (--to DIR)"), exitUsage);
-    if (!QFileInfo(folder).isDir())
-        return fail(command, QStringLiteral("Folder %1 does not exist").arg(folder), exitUsage);
+    if (const QString problem = CheckMoveDestination(folder); !problem.isEmpty())
+        return fail(command, folder.isEmpty() ? problem + QStringLiteral(" (--to DIR)") : problem, exitUsage);
     TMoveConflict conflict;
     const QString choice = parser.value(onConflict);
     if (choice == QLatin1String("rename"))

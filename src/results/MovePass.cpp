@@ -21,6 +21,15 @@ QString MoveErrorText(const QString &source, const QString &target)
     return QLatin1String("Can't move ") + source + QLatin1Char('\r') + QLatin1String(" to ") + target;
 }
 
+QString CheckMoveDestination(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QLatin1String(SelectFolderFirstText);
+    if (TDiskFileProbe::instance().status(folder, true).kind == TFileStatus::Folder)
+        return {};
+    return QLatin1String("Folder ") + folder + QLatin1String(" does not exist");
+}
+
 QString AutoResolvedName(const QString &target, const std::function<bool(const QString &)> &taken)
 {
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));

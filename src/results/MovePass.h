@@ -19,6 +19,13 @@ enum TMoveConflict : int {
 // "Can't move " + source + CR + " to " + target
 QString MoveErrorText(const QString &source, const QString &target);
 
+inline constexpr char MoveToCaption[] = "Move To";
+inline constexpr char SelectFolderFirstText[] = "Please select folder first";
+// The "Move To" dialog's check of its folder: "Please select folder first"
+// for an empty one, "Folder " + folder + " does not exist" for one that is
+// not an existing folder; empty when the folder will do.
+QString CheckMoveDestination(const QString &folder);
+
 // The first free name for target: the name without its extension, then
 // "(" + n + ")" and the extension, for the smallest n from 1 for which taken
 // says no. A leading dot starts no extension (".profile" gives

@@ -9,6 +9,10 @@
 
 namespace brx {
 
+inline constexpr char UndoMoveCaption[] = "Undo Move";
+// "Undo" with no entry selected.
+inline constexpr char SelectItemText[] = "You need to select item";
+
 // One move that "Undo Move" can take back: a stamped "Move ... to ..." line.
 struct TUndoEntry
 {

@@ -740,6 +740,16 @@ private slots:
         QVERIFY(f.platform.calls.isEmpty());
     }
 
+    void moveDestinationCheck()
+    {
+        TempTree t;
+        const QString file = t.file(QStringLiteral("f"));
+        QCOMPARE(CheckMoveDestination(QString()), QStringLiteral("Please select folder first"));
+        QCOMPARE(CheckMoveDestination(t.path("none")), "Folder " + t.path("none") + " does not exist");
+        QCOMPARE(CheckMoveDestination(file), "Folder " + file + " does not exist");
+        QCOMPARE(CheckMoveDestination(t.root()), QString());
+    }
+
     void autoResolvedNames()
     {
         const QSet<QString> taken { "/d/a.txt", "/d/a(1).txt", "/d/.profile", "/d/noext" };
