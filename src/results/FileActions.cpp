@@ -167,9 +167,10 @@ bool TFileActionPass::Step(int budget)
         // until the batch is a fair share of that keeps a pass over a long
         // list linear. The rows waiting are of files already handled, under
         // a modal window.
-        if (end
-            || m_pendingRemovals.size() * RemovalShare
-                >= size_t(m_env.list->count() - m_pendingRemovals.front()))
+        if (!m_pendingRemovals.empty()
+            && (end
+                || m_pendingRemovals.size() * RemovalShare
+                    >= size_t(m_env.list->count() - m_pendingRemovals.front())))
             flushRemovals();
         m_env.list->EndListUpdate();
     }
@@ -370,7 +371,7 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         }
     }
 
-    const TFileStatus before = probe().status(path, false);
+    TFileStatus before = probe().status(path, false);
     if (before.isMissing()) {
         // Gone already: nothing to delete, and nothing counted as deleted.
         if (isDryRun()) {
@@ -392,7 +393,9 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     }
 
     bool go = true;
+    bool asked = false;
     if (before.size != recordedSize) {
+        asked = options.isConfDelFileModified;
         const PromptButton answer
             = question(false, &options.isConfDelFileModified, SizeChangedText(path), PromptButtons::YesNo);
         go = answer == PromptButton::Yes;
@@ -400,6 +403,7 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
             m_env.aborted->store(true);
     }
     if (go && quint32(before.fileDate) != recordedDate) {
+        asked = asked || options.isConfDelFileModified;
         const PromptButton answer
             = question(true, &options.isConfDelFileModified, ModifiedText(path), PromptButtons::YesNo);
         go = answer == PromptButton::Yes;
@@ -413,6 +417,15 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     }
     if (aborted())
         return RowOutcome::Stop;
+    if (asked) {
+        // The user took time to answer: look at the file again before it goes.
+        before = probe().status(path, false);
+        if (!before.isRegular()) {
+            addError(QLatin1String("Can't delete ") + path);
+            handled();
+            return RowOutcome::Next;
+        }
+    }
 
     if (!m_groupWhole && !m_kept.Find(before, probe())) {
         addError(QLatin1String("Can't delete ") + path + QLatin1String(NoKeptCopySuffix));
