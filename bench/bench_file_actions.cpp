@@ -22,8 +22,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,39 +40,58 @@ long peakRssMiB()
 
 constexpr quint32 BaseDate = 0x56AB7410;
 
-// Every path exists as the row recorded it until the fake platform deletes or moves it.
+// Every path exists as the row recorded it until the fake platform deletes
+// it. The row's number, size and date are part of its path
+// (".../<n>/s<size>_d<date>.jpg"), so looking costs no more than a real stat
+// would in memory: no table of a million paths.
 class MemoryDisk final : public IFileProbe, public LinuxPlatformServices
 {
 public:
-    QSet<QString> gone;
-    QHash<QString, QString> movedTo;
+    explicit MemoryDisk(int rows)
+        : m_gone(size_t(rows), 0)
+    {
+    }
 
     TFileStatus status(const QString &path, bool) const override
     {
         TFileStatus st;
-        if (gone.contains(path) || path.endsWith(QLatin1Char('/')))
-            return st; // folders are never asked for in this bench but by the move pass
+        const int n = number(path);
+        if (n < 0 || m_gone[size_t(n)])
+            return st;
         st.kind = TFileStatus::Regular;
-        // The size and date are part of the name: ".../s<size>_d<date>.jpg".
         const qsizetype s = path.lastIndexOf(QLatin1String("/s"));
         const qsizetype d = path.indexOf(QLatin1String("_d"), s);
-        st.size = path.mid(s + 2, d - s - 2).toLongLong();
-        st.fileDate = qint32(BaseDate + path.mid(d + 2, path.indexOf(QLatin1Char('.'), d) - d - 2).toUInt());
+        st.size = QStringView(path).mid(s + 2, d - s - 2).toLongLong();
+        st.fileDate = qint32(
+            BaseDate + QStringView(path).mid(d + 2, path.indexOf(QLatin1Char('.'), d) - d - 2).toUInt());
         st.device = 1;
-        st.inode = qHash(path);
+        st.inode = quint64(n);
         return st;
     }
     bool isNetworkFile(const QString &) const override { return false; }
-    bool moveToTrash(const QString &path) override
+    bool moveToTrash(const QString &path) override { return drop(path); }
+    bool deleteFile(const QString &path) override { return drop(path); }
+
+private:
+    static int number(const QString &path)
     {
-        gone.insert(path);
-        return true;
+        const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
+        const qsizetype before = last > 0 ? path.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
+        if (before < 0)
+            return -1;
+        bool ok = false;
+        const int n = QStringView(path).mid(before + 1, last - before - 1).toInt(&ok);
+        return ok ? n : -1;
     }
-    bool deleteFile(const QString &path) override
+    bool drop(const QString &path)
     {
-        gone.insert(path);
-        return true;
+        const int n = number(path);
+        if (n >= 0)
+            m_gone[size_t(n)] = 1;
+        return n >= 0;
     }
+
+    std::vector<quint8> m_gone;
 };
 
 class YesPrompts final : public IPrompts
@@ -184,7 +201,7 @@ int main(int argc, char *argv[])
     SystemClock clock;
     TSessionLog log(options, clock);
     TInfo info;
-    MemoryDisk disk;
+    MemoryDisk disk(rows);
     YesPrompts prompts;
     TFileActionEnv env;
     env.list = &list;

@@ -42,13 +42,19 @@ QString TSessionLog::Stamp() const
     if (!m_options.logWriteDate && !m_options.logWriteTime)
         return {};
     const QDateTime now = m_clock.now();
+    const QString key = QString::number(now.toSecsSinceEpoch())
+        + QLatin1Char(m_options.logWriteDate ? 'd' : '-') + QLatin1Char(m_options.logWriteTime ? 't' : '-');
+    if (key == m_stampKey)
+        return m_stampText;
     QString text;
     if (m_options.logWriteDate)
         text = m_locale.toString(now.date(), QLocale::ShortFormat);
     text += QLatin1Char(' ');
     if (m_options.logWriteTime)
         text += m_locale.toString(now.time(), longTimeFormat(m_locale));
-    return QLatin1Char('[') + text.trimmed() + QLatin1String("] ");
+    m_stampText = QLatin1Char('[') + text.trimmed() + QLatin1String("] ");
+    m_stampKey = key;
+    return m_stampText;
 }
 
 void TSessionLog::Add(const QString &message)

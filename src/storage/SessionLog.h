@@ -35,7 +35,11 @@ public:
 
     // The locale whose short date and long time formats the stamp uses;
     // the default locale unless set.
-    void setLocale(const QLocale &locale) { m_locale = locale; }
+    void setLocale(const QLocale &locale)
+    {
+        m_locale = locale;
+        m_stampKey = {};
+    }
 
     // Appends the stamp and message; nothing when logEnabled is off. With a
     // limit (logLimitNumber not 0) reached, the oldest line goes first: one
@@ -83,6 +87,10 @@ private:
     const TApplicationOption &m_options;
     const IClock &m_clock;
     QLocale m_locale;
+    // The last stamp made, for the second and switches it was made for: a
+    // pass over many files logs many lines in one second.
+    mutable QString m_stampKey;
+    mutable QString m_stampText;
     QStringList m_lines;
 };
 
