@@ -141,6 +141,23 @@ struct OpenSession
         return false;
     }
 
+    // Before anything is done to files: the session must be writable
+    // afterwards, or the files and the session would disagree.
+    bool canSave(bool dryRun, int &code) const
+    {
+        if (dryRun)
+            return true;
+        const QFileInfo file(path);
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        if (::access(folder.constData(), W_OK | X_OK) != 0
+            || (file.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)) {
+            code = fail(
+                command, QStringLiteral("cannot save the session %1: nothing done").arg(path), exitFailure);
+            return false;
+        }
+        return true;
+    }
+
     void saveCounters() { lifetime.Save(DataFolder() + QLatin1String(LifetimeCounterFileName)); }
 
     TFileActionEnv env(IPrompts &prompts, IPlatformServices &platform)
@@ -306,7 +323,7 @@ int runDelete(const QStringList &args)
               .arg(count.files)
               .arg(FormatFileSize(count.bytes))
               .arg(parser.isSet(permanent) ? QStringLiteral("for good") : QStringLiteral("to the trash"));
-    if (!confirmed(command, question, parser, code))
+    if (!s.canSave(parser.isSet(dryRunOption), code) || !confirmed(command, question, parser, code))
         return code;
 
     installInterruptHandler();
@@ -365,6 +382,8 @@ int runMove(const QStringList &args)
     if (count.files == 0)
         return noMarkedFiles(command, count);
     const QString destination = QFileInfo(folder).absoluteFilePath();
+    if (!s.canSave(parser.isSet(dryRunOption), code))
+        return code;
     if (!confirmed(command,
             QStringLiteral("Move %1 marked files (%2) to %3?")
                 .arg(count.files)
@@ -409,6 +428,8 @@ int runRemove(const QStringList &args)
         marked += rec.isMarked() && rec.isVisible() ? 1 : 0;
     if (marked == 0)
         return noMarkedFiles(command, {});
+    if (!s.canSave(parser.isSet(dryRunOption), code))
+        return code;
     if (!confirmed(command,
             QStringLiteral("Remove %1 marked rows from the session (the files stay)?").arg(marked), parser,
             code))
@@ -472,7 +493,8 @@ int runUndo(const QStringList &args)
         std::printf("No move to undo.\n");
         return exitOk;
     }
-    if (!confirmed(command, QStringLiteral("Move %1 files back?").arg(selected.size()), parser, code))
+    if (!s.canSave(parser.isSet(dryRunOption), code)
+        || !confirmed(command, QStringLiteral("Move %1 files back?").arg(selected.size()), parser, code))
         return code;
     installInterruptHandler();
     OptionPrompts prompts;

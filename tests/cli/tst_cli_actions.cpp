@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime jan(QDate(2024, 1, 1), QTime(12, 0));
@@ -243,6 +249,45 @@ private slots:
         QCOMPARE(over.exitCode, 0);
         QCOMPARE(readAll(dest + "x.txt"), QByteArray("content of x.txt"));
         QCOMPARE(QDir(dest).entryList(QDir::Files).size(), 2);
+    }
+
+    // A session that cannot be written afterwards: nothing is done to any file.
+    void unwritableSessionActsOnNothing()
+    {
+        Result r;
+        QVERIFY(r.search());
+        QCOMPARE(runCli({ "mark", r.session, "older" }).exitCode, 0);
+        const QString folder = r.tree.folder("locked");
+        const QString session = folder + "s.brx";
+        QVERIFY(QFile::copy(r.session, session));
+        const QByteArray dir = QFile::encodeName(folder);
+        bool immutable = false;
+        if (::geteuid() == 0) {
+            // Root ignores permissions; the immutable attribute stops it.
+            const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            immutable = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+                && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            if (fd >= 0)
+                ::close(fd);
+            if (!immutable)
+                QSKIP("running as root on a file system without chattr +i: every folder is writable");
+        } else {
+            QVERIFY(::chmod(dir.constData(), 0555) == 0);
+        }
+        const CliRun del = runCli({ "delete", session, "--yes" });
+        if (immutable) {
+            const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            ::close(fd);
+        }
+        ::chmod(dir.constData(), 0755);
+        QCOMPARE(del.exitCode, 1);
+        QVERIFY(del.err.contains("cannot save the session"));
+        QVERIFY(QFile::exists(r.path("a/x.txt")) && QFile::exists(r.path("b/x.txt")));
     }
 
     void removeTouchesNoFile()
