@@ -1035,6 +1035,40 @@ private slots:
         }
     }
 
+    // Moves that cannot be done: the file stays where it was, whole, with its row and mark.
+    void moveFaults_data()
+    {
+        QTest::addColumn<QString>("locked"); // the folder made unwritable: "source" or "dest"
+        QTest::newRow("read-only source folder") << "source";
+        QTest::newRow("read-only destination") << "dest";
+    }
+    void moveFaults()
+    {
+        QFETCH(QString, locked);
+        Fixture f;
+        const QString a = f.add(QStringLiteral("source/a.txt"), 1, true);
+        f.add(QStringLiteral("k/a.txt"), 1, false);
+        const QString dest = f.tree.folder(QStringLiteral("dest"));
+        const QString folder = f.tree.path(locked);
+        if (isRoot() && !setImmutable(folder, true))
+            QSKIP("running as root, which ignores permissions, on a file system without chattr +i");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        TMovePass pass(f.env(), dest, mcAutoResolve);
+        pass.Run();
+        if (isRoot())
+            setImmutable(folder, false);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(a, dest + "a.txt") });
+        QFile file(a);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("same content"));
+        QVERIFY(!QFileInfo::exists(dest + "a.txt"));
+        QCOMPARE(f.rowPaths().first(), a);
+        QVERIFY(f.list().row(0).isMarked());
+        QCOMPARE(f.info.MovedFile, 0);
+        QCOMPARE(f.log.Count(), 0);
+    }
+
     // The real trash on a file system other than the home's: the file is either in a trash
     // folder of that file system or still in place with an error, never gone for good.
     void trashOnAnotherFileSystem()
