@@ -18,6 +18,7 @@ class TApplicationOption;
 class TResultList;
 class TSessionLog;
 struct TInfo;
+struct TResultNodeRec;
 
 // The texts of the file actions.
 inline constexpr char ConfirmationCaption[] = "Confirmation";
@@ -181,7 +182,7 @@ TGroupRun ScanGroupRun(const TResultList &list, int first);
 // Whether a pass acts on the row: marked, visible and not protected. A
 // protected row keeps its mark (a session may restore it marked) but is
 // never deleted or moved.
-bool IsActionable(const struct TResultNodeRec &rec);
+bool IsActionable(const TResultNodeRec &rec);
 
 // Delete: the deletion pass over the marked visible rows in list order, with
 // the questions about whole groups, network files and changed files. The
