@@ -333,6 +333,7 @@ int runDelete(const QStringList &args)
     LinuxPlatformServices platform;
     TDeletePass pass(s.env(prompts, platform));
     pass.setDryRun(parser.isSet(dryRunOption));
+    pass.setRecordActions(true);
     const qint32 before = s.info.DeletedFile;
     const qint64 bytesBefore = s.info.DeletedSpace;
     pass.Run();
@@ -396,6 +397,7 @@ int runMove(const QStringList &args)
     LinuxPlatformServices platform;
     TMovePass pass(s.env(prompts, platform), destination, conflict, parser.isSet(wholeGroupsOption));
     pass.setDryRun(parser.isSet(dryRunOption));
+    pass.setRecordActions(true);
     const qint32 before = s.info.MovedFile;
     pass.Run();
     code = finishPass(s, pass, s.info.MovedFile != before);
@@ -438,6 +440,7 @@ int runRemove(const QStringList &args)
     LinuxPlatformServices platform;
     TRemovePass pass(s.env(prompts, platform));
     pass.setDryRun(parser.isSet(dryRunOption));
+    pass.setRecordActions(true);
     pass.Run();
     return finishPass(s, pass, false);
 }
@@ -503,6 +506,7 @@ int runUndo(const QStringList &args)
     env.list = nullptr; // files moved back do not return to the list
     TUndoPass pass(env, std::move(selected));
     pass.setDryRun(parser.isSet(dryRunOption));
+    pass.setRecordActions(true);
     pass.Run();
     return finishPass(s, pass, false);
 }

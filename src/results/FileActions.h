@@ -115,7 +115,9 @@ public:
     bool isDryRun() const { return m_dryRun; }
     // What the pass did (or in a dry run would do), one line per file in the
     // log's words ("Delete ...", "Move ... to ...", "... not found", "Remove
-    // ..."), whatever the log switches say.
+    // ..."), whatever the log switches say. Kept in a dry run, otherwise only
+    // when asked for (the command line prints it; a window has the log).
+    void setRecordActions(bool record) { m_recordActions = record; }
     const QStringList &Actions() const { return m_actions; }
     // Files passed over without an error: protected rows that are marked,
     // whole groups declined, changed files declined, targets left in place.
@@ -145,7 +147,11 @@ protected:
     void stop() { m_stopped = true; }
     void addError(const QString &line) { m_errors << line; }
     void addSkipped(const QString &line) { m_skipped << line; }
-    void addAction(const QString &line) { m_actions << line; }
+    void addAction(const QString &line)
+    {
+        if (m_recordActions || m_dryRun)
+            m_actions << line;
+    }
     void markSessionModified() { m_sessionModified = true; }
 
     TFileActionEnv m_env;
@@ -163,6 +169,7 @@ private:
     bool m_stopped = false;
     bool m_inStep = false;
     bool m_dryRun = false;
+    bool m_recordActions = false;
     bool m_sessionModified = false;
 };
 

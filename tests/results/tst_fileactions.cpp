@@ -596,10 +596,12 @@ private slots:
         f.add(QStringLiteral("b2"), 2, true, QByteArray(1024, 'b'));
         f.add(QStringLiteral("b3"), 2, false, QByteArray(1024, 'b'));
         TDeletePass pass(f.env());
+        pass.setRecordActions(true);
         QList<int> percents;
         pass.OnProgress = [&](const TActionProgress &p) { percents << p.percent; };
         pass.Run();
         QCOMPARE(percents, QList<int>({ 33, 67, 100 }));
+        QCOMPARE(pass.Actions(), f.log.Lines());
         QCOMPARE(f.info.DeletedFile, 3);
         QCOMPARE(f.info.DeletedSpace, 3072);
         QCOMPARE(f.lifetime.DeletedFiles(), 3);
@@ -621,7 +623,9 @@ private slots:
         g.options.deleteMethod = 1;
         g.options.logOnDeleteFile = false;
         g.fill(QStringLiteral("x."));
-        TDeletePass(g.env()).Run();
+        TDeletePass quiet(g.env());
+        quiet.Run();
+        QVERIFY(quiet.Actions().isEmpty()); // not recorded unless asked for
         QCOMPARE(g.info.DeletedFile, 1);
         QCOMPARE(g.log.Count(), 0);
         QVERIFY(g.platform.operations().contains(QStringLiteral("deleteFile")));
