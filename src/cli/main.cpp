@@ -1,3 +1,4 @@
+#include "cli/ActionCommands.h"
 #include "cli/CliScope.h"
 #include "cli/ScanCommand.h"
 #include "cli/SearchCommand.h"
@@ -19,6 +20,9 @@ const char *const usage =
     "  search FOLDER...   search for duplicate files\n"
     "  show FILE.brx      print a saved session\n"
     "  report FILE.brx    export a saved session as an HTML report\n"
+    "  mark FILE.brx RULE mark rows of a saved session\n"
+    "  delete, move, remove, undo FILE.brx\n"
+    "                     act on the marked rows of a saved session\n"
     "\n"
     "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
 
@@ -73,6 +77,9 @@ int main(int argc, char *argv[])
         return brx::cli::runShow(args);
     if (command == QLatin1String("report"))
         return brx::cli::runReport(args);
+    for (const auto &[name, run] : brx::cli::actionCommands())
+        if (command == QLatin1String(name))
+            return run(args);
 
     std::fprintf(stderr, "duplicate-finder-cli: unknown command \"%s\"\n%s", qPrintable(command), usage);
     return brx::cli::exitUsage;

@@ -475,9 +475,45 @@ bool LinuxPlatformServices::moveToTrash(const QString &path)
     if (::lstat(name.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return false; // files only, like the search
-        QFile::moveToTrash(path);
+        // The home trash may not exist yet (a new account, a server); Qt 6.4
+        // then "trashes" into files/ and info/ below the working folder.
+        const QString homeTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Trash");
+        struct stat home;
+        if (::stat(encoded(homeTrash).constData(), &home) != 0) {
+            QDir().mkpath(homeTrash + QStringLiteral("/files"));
+            QDir().mkpath(homeTrash + QStringLiteral("/info"));
+            ::chmod(encoded(homeTrash).constData(), 0700);
+        }
+        QString inTrash;
+        if (QFile::moveToTrash(path, &inTrash) && !isTrashPlace(inTrash)) {
+            // Not a trash folder: put the file back where it was.
+            const QByteArray placed = encoded(inTrash);
+            if (renameNoReplace(placed, name) == 0) {
+                const qsizetype slash = inTrash.lastIndexOf(QLatin1Char('/'));
+                const QString info = inTrash.left(slash < 0 ? 0 : slash)
+                    + QStringLiteral("/../info/") + inTrash.mid(slash + 1) + QStringLiteral(".trashinfo");
+                QFile::remove(info);
+            }
+            return false;
+        }
     }
     return !exists(name);
+}
+
+bool LinuxPlatformServices::isTrashPlace(const QString &pathInTrash)
+{
+    // <data>/Trash/files/NAME, <top>/.Trash/<uid>/files/NAME or <top>/.Trash-<uid>/files/NAME.
+    if (!QDir::isAbsolutePath(pathInTrash))
+        return false;
+    const QStringList parts = QDir::cleanPath(pathInTrash).split(QLatin1Char('/'));
+    if (parts.size() < 4 || parts.at(parts.size() - 2) != QLatin1String("files"))
+        return false;
+    const QString uid = QString::number(::getuid());
+    const QString trash = parts.at(parts.size() - 3);
+    if (trash == QLatin1String("Trash") || trash == QLatin1String(".Trash-") + uid)
+        return true;
+    return trash == uid && parts.size() >= 5 && parts.at(parts.size() - 4) == QLatin1String(".Trash");
 }
 
 bool LinuxPlatformServices::deleteFile(const QString &path)

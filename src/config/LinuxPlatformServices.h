@@ -52,6 +52,9 @@ public:
     // Never null; isHeld() tells whether this process got the lock.
     std::unique_ptr<IInstanceLock> acquireInstanceLock(const QString &name) override;
 
+    // Whether a path QFile::moveToTrash reports lies in a freedesktop trash
+    // folder's files/ (home, .Trash/<uid> or .Trash-<uid>).
+    static bool isTrashPlace(const QString &pathInTrash);
     // The file-system type that /proc/self/mountinfo text gives for the
     // device major:minor, or empty when no line names it. Malformed lines are
     // passed over.

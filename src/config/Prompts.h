@@ -7,7 +7,13 @@ namespace brx {
 
 // Buttons and answers of a message box.
 enum class PromptButton { Ok, Cancel, Yes, No, YesToAll, NoToAll, Abort, Retry, Ignore };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptButtons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    YesNoCancelNoToAllYesToAll, // Yes, No, Cancel, No to All, Yes to All
+};
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
 // What a confirmation box with an "Always answer ..." check box returned.

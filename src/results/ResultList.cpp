@@ -169,6 +169,34 @@ int TResultList::RemoveRowsIf(const std::function<bool(const TResultNodeRec &)> 
     return removed;
 }
 
+int TResultList::RemoveRows(const std::vector<int> &ascendingRows)
+{
+    size_t k = 0;
+    while (k < ascendingRows.size() && (ascendingRows[k] < 0 || ascendingRows[k] >= count()))
+        ++k;
+    if (k == ascendingRows.size())
+        return 0;
+    BeginListUpdate();
+    beginStructureChange();
+    size_t out = size_t(ascendingRows[k]);
+    int last = -1;
+    for (size_t i = out; i < m_rows.size(); ++i) {
+        while (k < ascendingRows.size() && (ascendingRows[k] < int(i) || ascendingRows[k] <= last))
+            ++k;
+        if (k < ascendingRows.size() && ascendingRows[k] == int(i)) {
+            last = int(i);
+            continue;
+        }
+        if (out != i)
+            m_rows[out] = std::move(m_rows[i]);
+        ++out;
+    }
+    const int removed = int(m_rows.size() - out);
+    m_rows.resize(out);
+    EndListUpdate();
+    return removed;
+}
+
 int TResultList::CompactGroups(bool drop)
 {
     BeginListUpdate();

@@ -80,6 +80,9 @@ public:
     void RemoveRow(int index);
     // Removes every row the predicate picks, in one pass; the count removed.
     int RemoveRowsIf(const std::function<bool(const TResultNodeRec &)> &pick);
+    // Removes the rows at these indices (ascending, no repeats; others are
+    // ignored) as one change; the work is the rows from the first one on.
+    int RemoveRows(const std::vector<int> &ascendingRows);
     // With drop, removes every row that is alone in its run of GroupId (hidden
     // rows included); then, always, RecolorGroups. Groups keep their numbers.
     // Returns the count removed.

@@ -42,13 +42,19 @@ QString TSessionLog::Stamp() const
     if (!m_options.logWriteDate && !m_options.logWriteTime)
         return {};
     const QDateTime now = m_clock.now();
+    const QString key = QString::number(now.toSecsSinceEpoch())
+        + QLatin1Char(m_options.logWriteDate ? 'd' : '-') + QLatin1Char(m_options.logWriteTime ? 't' : '-');
+    if (key == m_stampKey)
+        return m_stampText;
     QString text;
     if (m_options.logWriteDate)
         text = m_locale.toString(now.date(), QLocale::ShortFormat);
     text += QLatin1Char(' ');
     if (m_options.logWriteTime)
         text += m_locale.toString(now.time(), longTimeFormat(m_locale));
-    return QLatin1Char('[') + text.trimmed() + QLatin1String("] ");
+    m_stampText = QLatin1Char('[') + text.trimmed() + QLatin1String("] ");
+    m_stampKey = key;
+    return m_stampText;
 }
 
 void TSessionLog::Add(const QString &message)
@@ -90,6 +96,34 @@ bool TSessionLog::DeleteLine(int index)
 bool TSessionLog::DeleteLine(const QString &line)
 {
     return DeleteLine(int(m_lines.indexOf(line)));
+}
+
+int TSessionLog::DeleteLines(const std::vector<int> &ascendingIndices)
+{
+    std::vector<bool> drop(size_t(m_lines.size()), false);
+    int count = 0;
+    for (int index : ascendingIndices) {
+        if (index >= 0 && index < m_lines.size() && !drop[size_t(index)]) {
+            drop[size_t(index)] = true;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return 0;
+    if (count == 1) {
+        for (size_t i = 0; i < drop.size(); ++i)
+            if (drop[i])
+                return DeleteLine(int(i)) ? 1 : 0;
+    }
+    beginResetModel();
+    QStringList kept;
+    kept.reserve(m_lines.size() - count);
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        if (!drop[size_t(i)])
+            kept.append(m_lines.at(i));
+    m_lines = std::move(kept);
+    endResetModel();
+    return count;
 }
 
 void TSessionLog::removeFirst()

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <vector>
+
 namespace brx {
 
 class IClock;
@@ -33,7 +35,11 @@ public:
 
     // The locale whose short date and long time formats the stamp uses;
     // the default locale unless set.
-    void setLocale(const QLocale &locale) { m_locale = locale; }
+    void setLocale(const QLocale &locale)
+    {
+        m_locale = locale;
+        m_stampKey = {};
+    }
 
     // Appends the stamp and message; nothing when logEnabled is off. With a
     // limit (logLimitNumber not 0) reached, the oldest line goes first: one
@@ -46,6 +52,9 @@ public:
     bool DeleteLine(int index);
     // Removes the first line equal to line; false when there is none.
     bool DeleteLine(const QString &line);
+    // Removes the lines at these indices (ascending; others ignored) as one
+    // change of the model; the count removed.
+    int DeleteLines(const std::vector<int> &ascendingIndices);
 
     const QStringList &Lines() const { return m_lines; }
     int Count() const { return int(m_lines.size()); }
@@ -78,6 +87,10 @@ private:
     const TApplicationOption &m_options;
     const IClock &m_clock;
     QLocale m_locale;
+    // The last stamp made, for the second and switches it was made for: a
+    // pass over many files logs many lines in one second.
+    mutable QString m_stampKey;
+    mutable QString m_stampText;
     QStringList m_lines;
 };
 

@@ -188,6 +188,9 @@ private slots:
     void copyFile();
     void deleteFile();
     void moveToTrash();
+    void moveToTrashWithoutDataFolder();
+    void trashPlaces_data();
+    void trashPlaces();
 
     void thumbnailDecoded();
     void thumbnailCache_data();
@@ -516,6 +519,46 @@ void TestPlatformServices::moveToTrash()
     const QString trash = m_home.path() + QStringLiteral("/data/Trash/");
     QCOMPARE(contentOf(trash + QStringLiteral("files/to trash.txt")), QByteArray("bin me"));
     QVERIFY(contentOf(trash + QStringLiteral("info/to trash.txt.trashinfo")).contains("Path="));
+}
+
+// A data folder that does not exist yet: the trash is made, never files/ below the working folder.
+void TestPlatformServices::moveToTrashWithoutDataFolder()
+{
+    TempTree tree;
+    const QString file = tree.file(QStringLiteral("a.txt"), "bin me");
+    if (QStorageInfo(file) != QStorageInfo(m_home.path()))
+        QSKIP("the temporary folder and the test's home are on different file systems");
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const QString data = m_home.path() + QStringLiteral("/fresh/share");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tree.root()));
+    const bool moved = m_services.moveToTrash(file);
+    QDir::setCurrent(workingFolder);
+    qputenv("XDG_DATA_HOME", saved);
+    QVERIFY(moved);
+    QCOMPARE(contentOf(data + QStringLiteral("/Trash/files/a.txt")), QByteArray("bin me"));
+    QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("files"))));
+}
+
+void TestPlatformServices::trashPlaces_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("trash");
+    const QString uid = QString::number(::getuid());
+    QTest::newRow("home trash") << "/home/u/.local/share/Trash/files/a.txt" << true;
+    QTest::newRow("top .Trash-uid") << "/media/usb/.Trash-" + uid + "/files/a.txt" << true;
+    QTest::newRow("top .Trash/uid") << "/media/usb/.Trash/" + uid + "/files/a.txt" << true;
+    QTest::newRow("another user's") << "/media/usb/.Trash-" + uid + "9/files/a.txt" << false;
+    QTest::newRow("relative") << "files/a.txt" << false;
+    QTest::newRow("working folder") << "/work/files/a.txt" << false;
+}
+
+void TestPlatformServices::trashPlaces()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, trash);
+    QCOMPARE(LinuxPlatformServices::isTrashPlace(path), trash);
 }
 
 void TestPlatformServices::thumbnailDecoded()

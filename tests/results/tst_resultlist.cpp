@@ -317,6 +317,26 @@ private slots:
         QCOMPARE(layout(list), expected);
         QCOMPARE(::bands(list), bands);
     }
+    void removeRowsByIndex_data()
+    {
+        QTest::addColumn<std::vector<int>>("rows");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("first and last") << std::vector<int> { 0, 4 } << QStringList { "b:1", "c:2", "d:3" };
+        QTest::newRow("repeats and out of range")
+            << std::vector<int> { -1, 1, 1, 3, 9 } << QStringList { "a:1", "c:2", "e:3" };
+        QTest::newRow("none") << std::vector<int> {} << QStringList { "a:1", "b:1", "c:2", "d:3", "e:3" };
+        QTest::newRow("all") << std::vector<int> { 0, 1, 2, 3, 4 } << QStringList {};
+    }
+    void removeRowsByIndex()
+    {
+        QFETCH(std::vector<int>, rows);
+        QFETCH(QStringList, left);
+        TResultList list;
+        fill(list, { "a:1", "b:1", "c:2", "d:3", "e:3" });
+        QCOMPARE(list.RemoveRows(rows), 5 - int(left.size()));
+        QCOMPARE(layout(list), left);
+    }
+
     void compactDropsHiddenSingleRows()
     {
         TResultList list;

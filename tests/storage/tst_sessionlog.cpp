@@ -154,6 +154,44 @@ private slots:
         QCOMPARE(f.log.Count(), 0);
     }
 
+    // A stamp made once per second is reused, never across a new second or changed switches.
+    void stampFollowsClockAndSwitches()
+    {
+        struct SettableClock final : IClock
+        {
+            QDateTime at { QDate(2024, 3, 7), QTime(9, 30, 5) };
+            QDateTime now() const override { return at; }
+        } clock;
+        TApplicationOption options;
+        TSessionLog log { options, clock };
+        log.setLocale(QLocale(QLocale::German, QLocale::Germany));
+        log.Add(QStringLiteral("a"));
+        log.Add(QStringLiteral("b"));
+        clock.at = clock.at.addSecs(1);
+        log.Add(QStringLiteral("c"));
+        options.logWriteDate = false;
+        log.Add(QStringLiteral("d"));
+        log.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        options.logWriteDate = true;
+        log.Add(QStringLiteral("e"));
+        QCOMPARE(log.Lines().mid(0, 4),
+            QStringList({ "[07.03.24 09:30:05] a", "[07.03.24 09:30:05] b", "[07.03.24 09:30:06] c", "[09:30:06] d" }));
+        QVERIFY(log.Lines().at(4).startsWith(QLatin1String("[3/7/24")));
+    }
+
+    // The undo pass deletes the lines of a batch at once; the model tester checks the change.
+    void deleteManyLines()
+    {
+        LogFixture f;
+        for (const char *line : { "a", "b", "c", "d", "e" })
+            f.log.AppendStored(QString::fromLatin1(line));
+        QCOMPARE(f.log.DeleteLines({ 0, 2, 2, 4, 7, -1 }), 3);
+        QCOMPARE(f.log.Lines(), QStringList({ "b", "d" }));
+        QCOMPARE(f.log.DeleteLines({ 1 }), 1);
+        QCOMPARE(f.log.Lines(), QStringList({ "b" }));
+        QCOMPARE(f.log.DeleteLines({}), 0);
+    }
+
     void exportBytes_data()
     {
         QTest::addColumn<QStringList>("lines");

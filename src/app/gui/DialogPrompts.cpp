@@ -45,6 +45,9 @@ QMessageBox::StandardButtons boxButtons(PromptButtons buttons)
         return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::YesNoCancelNoToAllYesToAll:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll
+            | QMessageBox::YesToAll;
     }
     return QMessageBox::Ok;
 }
@@ -58,6 +61,10 @@ PromptButton answerOf(int button)
         return PromptButton::Yes;
     case QMessageBox::No:
         return PromptButton::No;
+    case QMessageBox::YesToAll:
+        return PromptButton::YesToAll;
+    case QMessageBox::NoToAll:
+        return PromptButton::NoToAll;
     default:
         return PromptButton::Cancel;
     }

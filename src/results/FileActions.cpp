@@ -1,0 +1,507 @@
+#include "results/FileActions.h"
+
+#include "config/ApplicationOption.h"
+#include "config/PlatformServices.h"
+#include "config/Prompts.h"
+#include "results/Info.h"
+#include "results/ResultList.h"
+#include "storage/SessionLog.h"
+
+#include <cmath>
+
+namespace brx {
+
+namespace {
+
+// A batch of removals waits until it is at least 1/RemovalShare of the rows it would move.
+constexpr size_t RemovalShare = 64;
+
+PromptButton confirm(IPrompts &prompts, const QString &text, bool *flag, PromptButtons buttons)
+{
+    return ConfirmWithAlways(prompts, text, QLatin1String(ConfirmationCaption),
+        QLatin1String(AlwaysAnswerYesCaption), PromptButton::Yes, flag, buttons, PromptIcon::Question);
+}
+
+bool isToAll(PromptButton answer)
+{
+    return answer == PromptButton::YesToAll || answer == PromptButton::NoToAll;
+}
+
+bool isNo(PromptButton answer)
+{
+    return answer == PromptButton::No || answer == PromptButton::NoToAll;
+}
+
+// Shows the list as it is now for a question: the batch is applied and the
+// update ended, so a view can paint while the question is open.
+class QuestionScope
+{
+public:
+    QuestionScope(TResultList &list, const std::function<void()> &flush)
+        : m_list(list)
+    {
+        flush();
+        m_list.EndListUpdate();
+    }
+    ~QuestionScope() { m_list.BeginListUpdate(); }
+    QuestionScope(const QuestionScope &) = delete;
+    QuestionScope &operator=(const QuestionScope &) = delete;
+
+private:
+    TResultList &m_list;
+};
+
+} // namespace
+
+QString SizeChangedText(const QString &path)
+{
+    return QLatin1String("File size of ") + path + QLatin1Char('\r')
+        + QLatin1String("has changed, delete anyway ?");
+}
+
+QString ModifiedText(const QString &path)
+{
+    return path + QLatin1String(" has been modified,") + QLatin1String("delete anyway ?");
+}
+
+QString ShortenPathForLabel(const QString &path, int limit)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash < 0 ? path : path.mid(slash + 1);
+    const QLatin1String up("../");
+    if (name.size() >= limit)
+        return up + name;
+    if (path.size() <= limit || slash < 0)
+        return path;
+    // Folders from the innermost outward while the text stays under the limit.
+    QString shown = name;
+    qsizetype end = slash; // the folder part is path[0, end)
+    while (end > 0) {
+        const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1);
+        const QString candidate = path.mid(start + 1, end - start - 1) + QLatin1Char('/') + shown;
+        if (candidate.size() >= limit)
+            break;
+        shown = candidate;
+        end = start;
+        if (start < 0)
+            break;
+    }
+    return up + shown;
+}
+
+bool ConfirmDelete(IPrompts &prompts, TApplicationOption &options)
+{
+    return confirm(prompts, QLatin1String(ConfirmDeleteText), &options.isConfDelFile, PromptButtons::YesNo)
+        == PromptButton::Yes;
+}
+
+bool ConfirmRemove(IPrompts &prompts, TApplicationOption &options)
+{
+    return confirm(prompts, QLatin1String(ConfirmRemoveText), &options.isConfRemItem, PromptButtons::YesNo)
+        == PromptButton::Yes;
+}
+
+bool IsActionable(const TResultNodeRec &rec)
+{
+    return rec.isMarked() && rec.isVisible() && !rec.isDisabled();
+}
+
+TGroupRun ScanGroupRun(const TResultList &list, int first)
+{
+    TGroupRun run;
+    run.end = first;
+    if (first < 0 || first >= list.count())
+        return run;
+    const qint32 group = list.row(first).GroupId;
+    int i = first;
+    for (; i < list.count() && list.row(i).GroupId == group; ++i) {
+        const TResultNodeRec &rec = list.row(i);
+        if (rec.isVisible())
+            ++run.visible;
+        if (IsActionable(rec))
+            ++run.actionable;
+        else
+            run.kept.push_back({ rec.Path, rec.Size, rec.FileDate });
+    }
+    run.end = i;
+    return run;
+}
+
+// --- TFileActionPass ---
+
+TFileActionPass::TFileActionPass(const TFileActionEnv &env)
+    : m_env(env)
+{
+}
+
+TFileActionPass::~TFileActionPass()
+{
+    // A pass given up half way still takes the rows of the files it handled off the list.
+    if (m_env.list && !m_pendingRemovals.empty())
+        m_env.list->RemoveRows(m_pendingRemovals);
+}
+
+const IFileProbe &TFileActionPass::probe() const
+{
+    return m_env.probe ? *m_env.probe : TDiskFileProbe::instance();
+}
+
+bool TFileActionPass::aborted() const
+{
+    return m_env.aborted && m_env.aborted->load();
+}
+
+bool TFileActionPass::Step(int budget)
+{
+    if (m_done)
+        return true;
+    if (m_inStep)
+        return false;
+    m_inStep = true;
+    if (m_env.list)
+        m_env.list->BeginListUpdate();
+    const bool end = walk(budget);
+    stepEnded();
+    if (m_env.list) {
+        // Removing rows moves every row after the first one removed; waiting
+        // until the batch is a fair share of that keeps a pass over a long
+        // list linear. The rows waiting are of files already handled, under
+        // a modal window.
+        if (!m_pendingRemovals.empty()
+            && (end
+                || m_pendingRemovals.size() * RemovalShare
+                    >= size_t(m_env.list->count() - m_pendingRemovals.front())))
+            flushRemovals();
+        m_env.list->EndListUpdate();
+    }
+    m_inStep = false;
+    if (end)
+        finish();
+    return m_done;
+}
+
+void TFileActionPass::Run(int budget)
+{
+    while (!Step(budget)) { }
+}
+
+void TFileActionPass::finish()
+{
+    if (!m_dryRun && m_env.list)
+        m_env.list->CompactGroups(m_env.options->deleteIfNoPair);
+    m_done = true;
+    if (OnFinished)
+        OnFinished();
+}
+
+void TFileActionPass::removeRowLater(int row)
+{
+    m_pendingRemovals.push_back(row);
+}
+
+void TFileActionPass::flushRemovals()
+{
+    if (m_pendingRemovals.empty())
+        return;
+    m_env.list->RemoveRows(m_pendingRemovals);
+    m_next -= int(m_pendingRemovals.size());
+    m_pendingRemovals.clear();
+}
+
+void TFileActionPass::focusRow(int row)
+{
+    if (OnFocusRow)
+        OnFocusRow(row);
+}
+
+void TFileActionPass::fileHandled(const QString &path)
+{
+    ++m_progress.done;
+    reportProgress(path);
+}
+
+void TFileActionPass::reportProgress(const QString &path)
+{
+    m_progress.path = path;
+    m_progress.percent
+        = m_progress.total > 0 ? int(std::lround(double(m_progress.done) * 100.0 / m_progress.total)) : 100;
+    if (OnProgress)
+        OnProgress(m_progress);
+}
+
+// --- TDeletePass ---
+
+TDeletePass::TDeletePass(const TFileActionEnv &env)
+    : TFileActionPass(env)
+    , m_groupAnswer(int(PromptButton::Yes))
+    , m_networkAnswer(int(PromptButton::Yes))
+{
+    for (const TResultNodeRec &rec : env.list->rows())
+        m_progress.total += IsActionable(rec) ? 1 : 0;
+}
+
+bool TDeletePass::walk(int &budget)
+{
+    TResultList &list = *m_env.list;
+    while (m_next < list.count()) {
+        const TResultNodeRec &rec = list.row(m_next);
+        if (!rec.isVisible()) {
+            ++m_next;
+            continue;
+        }
+        if (IsActionable(rec) && budget <= 0)
+            return false;
+        if (m_first || rec.GroupId != m_previousGroup) {
+            m_first = false;
+            m_previousGroup = rec.GroupId;
+            bool stopPass = false;
+            if (!enterGroup(m_next, stopPass)) {
+                if (stopPass) {
+                    stop();
+                    return true;
+                }
+                continue; // m_next is past the group
+            }
+        }
+        if (aborted()) {
+            stop();
+            return true;
+        }
+        const TResultNodeRec &current = list.row(m_next);
+        if (!current.isMarked()) {
+            ++m_next;
+            continue;
+        }
+        if (current.isDisabled()) {
+            addSkipped(current.Path + QLatin1String(": in a protected folder"));
+            ++m_next;
+            continue;
+        }
+        if (handleRow(m_next, budget) == RowOutcome::Stop) {
+            stop();
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TDeletePass::enterGroup(int row, bool &stopPass)
+{
+    TResultList &list = *m_env.list;
+    TGroupRun run = ScanGroupRun(list, row);
+    m_groupWhole = run.whole();
+    m_kept.Reset(std::move(run.kept));
+    if (!m_groupWhole)
+        return true;
+    PromptButton answer = PromptButton(m_groupAnswer);
+    if (m_env.options->isConfDelFileAll && !isToAll(answer)) {
+        const int length = run.end - row;
+        {
+            QuestionScope scope(list, [this, &row] {
+                const int before = m_next;
+                flushRemovals();
+                row -= before - m_next;
+            });
+            focusRow(row);
+            answer = confirm(*m_env.prompts, QLatin1String(ConfirmDeleteGroupText),
+                &m_env.options->isConfDelFileAll, PromptButtons::YesNoCancelNoToAllYesToAll);
+        }
+        run.end = row + length;
+        m_groupAnswer = int(answer);
+    }
+    if (answer == PromptButton::Cancel) {
+        stopPass = true;
+        return false;
+    }
+    if (isNo(answer)) {
+        addSkipped(QStringLiteral("group %1: every file of the group is marked").arg(list.row(row).GroupId));
+        m_progress.done += run.actionable;
+        reportProgress(list.row(run.end - 1).Path);
+        m_next = run.end;
+        return false;
+    }
+    return true;
+}
+
+TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
+{
+    TResultList &list = *m_env.list;
+    TApplicationOption &options = *m_env.options;
+    const QString path = list.row(row).Path;
+    const qint64 recordedSize = list.row(row).Size;
+    const quint32 recordedDate = list.row(row).FileDate;
+    // A question through ConfirmWithAlways; a switched-off one answers Yes
+    // without showing anything, so nothing is focused for it either.
+    const auto question = [this, &row](bool focus, bool *flag, const QString &text, PromptButtons buttons) {
+        if (!*flag)
+            return PromptButton::Yes;
+        QuestionScope scope(*m_env.list, [this, &row] {
+            const int before = m_next;
+            flushRemovals();
+            row -= before - m_next;
+        });
+        if (focus)
+            focusRow(row);
+        return confirm(*m_env.prompts, text, flag, buttons);
+    };
+    const auto handled = [this, &row, &budget, &path] {
+        ++m_progress.done;
+        --budget;
+        m_next = row + 1;
+        reportProgress(path);
+    };
+
+    // A file on a network file system has no trash of its own here: it goes
+    // for good, when the user agrees.
+    bool network = false;
+    if (options.deleteMethod == 0 && m_env.platform->isNetworkFile(path)) {
+        network = true;
+        PromptButton answer = PromptButton(m_networkAnswer);
+        if (options.isConfDelNetwork && !isToAll(answer)) {
+            answer = question(true, &options.isConfDelNetwork, QLatin1String(ConfirmNetworkText),
+                PromptButtons::YesNoCancelNoToAllYesToAll);
+            m_networkAnswer = int(answer);
+        }
+        if (answer == PromptButton::Cancel)
+            return RowOutcome::Stop;
+        if (isNo(answer)) {
+            addSkipped(path + QLatin1String(": on a network file system, not deleted permanently"));
+            handled();
+            return RowOutcome::Next;
+        }
+    }
+
+    TFileStatus before = probe().status(path, false);
+    if (before.isMissing()) {
+        // Gone already: nothing to delete, and nothing counted as deleted.
+        if (isDryRun()) {
+            addAction(path + QLatin1String(" not found"));
+        } else {
+            addAction(path + QLatin1String(" not found"));
+            m_env.log->Add(path + QLatin1String(" not found"));
+            removeRowLater(row);
+            markSessionModified();
+        }
+        handled();
+        return RowOutcome::Next;
+    }
+    if (!before.isRegular()) {
+        // A folder, link or device took the file's name: not the file of the row.
+        addError(QLatin1String("Can't delete ") + path);
+        handled();
+        return RowOutcome::Next;
+    }
+
+    bool go = true;
+    bool asked = false;
+    if (before.size != recordedSize) {
+        asked = options.isConfDelFileModified;
+        const PromptButton answer
+            = question(false, &options.isConfDelFileModified, SizeChangedText(path), PromptButtons::YesNo);
+        go = answer == PromptButton::Yes;
+        if (answer == PromptButton::Cancel && m_env.aborted)
+            m_env.aborted->store(true);
+    }
+    if (go && quint32(before.fileDate) != recordedDate) {
+        asked = asked || options.isConfDelFileModified;
+        const PromptButton answer
+            = question(true, &options.isConfDelFileModified, ModifiedText(path), PromptButtons::YesNo);
+        go = answer == PromptButton::Yes;
+        if (answer == PromptButton::Cancel && m_env.aborted)
+            m_env.aborted->store(true);
+    }
+    if (!go) {
+        addSkipped(path + QLatin1String(": changed since the search"));
+        handled();
+        return aborted() ? RowOutcome::Stop : RowOutcome::Next;
+    }
+    if (aborted())
+        return RowOutcome::Stop;
+    if (asked) {
+        // The user took time to answer: look at the file again before it goes.
+        before = probe().status(path, false);
+        if (!before.isRegular()) {
+            addError(QLatin1String("Can't delete ") + path);
+            handled();
+            return RowOutcome::Next;
+        }
+    }
+
+    if (!m_groupWhole && !m_kept.Find(before, probe())) {
+        addError(QLatin1String("Can't delete ") + path + QLatin1String(NoKeptCopySuffix));
+        handled();
+        return RowOutcome::Next;
+    }
+
+    const bool permanent = options.deleteMethod == 1 || network;
+    if (isDryRun()) {
+        addAction(permanent ? QLatin1String("Delete ") + path
+                            : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin"));
+        handled();
+        return RowOutcome::Next;
+    }
+    if (options.deleteMethod == 0 && !network)
+        m_env.platform->moveToTrash(path);
+    else if (permanent)
+        m_env.platform->deleteFile(path); // other methods delete nothing
+    // Whatever the call said, the file being gone is what counts.
+    if (!probe().status(path, false).isMissing()) {
+        addError(QLatin1String("Can't delete ") + path);
+        handled();
+        return RowOutcome::Next;
+    }
+    // The size is measured by a stat, so an unreadable file has one too; the
+    // row's size stands in for a size that could not be measured.
+    m_env.info->AddDeleted(1, before.size >= 0 ? before.size : recordedSize);
+    markSessionModified();
+    const QString done = permanent ? QLatin1String("Delete ") + path
+                                   : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin");
+    addAction(done);
+    if (options.logOnDeleteFile)
+        m_env.log->Add(done);
+    removeRowLater(row);
+    handled();
+    return RowOutcome::Next;
+}
+
+// --- TRemovePass ---
+
+TRemovePass::TRemovePass(const TFileActionEnv &env)
+    : TFileActionPass(env)
+    , m_rowsAtStart(env.list->count())
+{
+    m_progress.total = m_rowsAtStart;
+}
+
+bool TRemovePass::walk(int &budget)
+{
+    TResultList &list = *m_env.list;
+    while (m_next < list.count()) {
+        const TResultNodeRec &rec = list.row(m_next);
+        if (!rec.isVisible()) {
+            ++m_next;
+            continue;
+        }
+        if (rec.isMarked()) {
+            if (budget <= 0)
+                return false;
+            --budget;
+            if (isDryRun()) {
+                addAction(QLatin1String("Remove ") + rec.Path);
+            } else {
+                addAction(QLatin1String("Remove ") + rec.Path);
+                if (m_env.options->logOnRemoveItem)
+                    m_env.log->Add(QLatin1String("Remove ") + rec.Path);
+                removeRowLater(m_next);
+            }
+        }
+        if (!isDryRun())
+            markSessionModified();
+        ++m_progress.done;
+        ++m_next;
+        reportProgress({});
+    }
+    return true;
+}
+
+} // namespace brx
