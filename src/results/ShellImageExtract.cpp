@@ -21,14 +21,20 @@ QImage PlaceholderThumbnail(TPlaceholder kind)
     // Tahoma at 8 points on a 96-dpi screen; a sans font of the same size where it is missing.
     QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    painter.setFont(font);
     const bool missing = kind == TPlaceholder::FileNotFound;
+    const QString second = missing ? QStringLiteral("Not Found") : QStringLiteral("Thumbnail");
+    // Fonts wider than Tahoma are made smaller until the longer line fits.
+    for (int pixels = 11; pixels >= 7; --pixels) {
+        font.setPixelSize(pixels);
+        if (8 + QFontMetrics(font).horizontalAdvance(second) <= ThumbnailSize.width() - 2)
+            break;
+    }
+    painter.setFont(font);
     painter.setPen(missing ? QColor(Qt::red) : ThumbnailFrameColor());
     const int ascent = QFontMetrics(font).ascent();
     // The positions are the text's top-left corners.
     painter.drawText(QPoint(25, 15 + ascent), missing ? QStringLiteral("File") : QStringLiteral("No"));
-    painter.drawText(QPoint(8, 30 + ascent), missing ? QStringLiteral("Not Found") : QStringLiteral("Thumbnail"));
+    painter.drawText(QPoint(8, 30 + ascent), second);
     return image;
 }
 

@@ -263,8 +263,12 @@ void TestThumbnails::placeholders()
     QCOMPARE(none.size(), QSize(65, 65));
     QCOMPARE(redPixels(none), 0);
     QVERIFY(inkedPixels(none) > 20);
-    // The text starts where it is placed: nothing above the first line.
-    QCOMPARE(inkedPixels(none.copy(0, 0, 65, 15)), 0);
+    // The text starts where it is placed and fits: nothing above the first
+    // line, nothing cut at the right edge.
+    for (const QImage &image : { none, missing }) {
+        QCOMPARE(inkedPixels(image.copy(0, 0, 65, 15)), 0);
+        QCOMPARE(inkedPixels(image.copy(63, 0, 2, 65)), 0);
+    }
 }
 
 void TestThumbnails::shellImageExtract()
