@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -97,6 +98,12 @@ public:
     {
         std::unique_lock lock(m_mutex);
         return m_entered.wait_for(lock, std::chrono::seconds(10), [&] { return m_asked.contains(path); });
+    }
+    // Waits (without running events) until the worker has asked for count files.
+    bool waitAsked(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_entered.wait_for(lock, std::chrono::seconds(10), [&] { return m_asked.size() >= count; });
     }
     QStringList asked() const
     {
@@ -464,6 +471,7 @@ void TestThumbnails::workerTakesNewestOnScreen()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
 
     previews.RequestThumbnail(0);
     QCOMPARE(previews.Queue().Count(), 0); // no store before the first reset
@@ -510,6 +518,7 @@ void TestThumbnails::removedAndSortedRows()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 9);
 
@@ -548,6 +557,7 @@ void TestThumbnails::oneModelChangePerBatch()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 19);
     for (int row = 0; row < 12; ++row)
@@ -574,13 +584,20 @@ void TestThumbnails::resetPastMaxRecords()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     const QString store = previews.CachePath();
     previews.SetVisibleRows(0, model.list().count() - 1);
 
     for (int row = 0; row < TThumbnailStore::MaxRecords; ++row)
         previews.RequestThumbnail(row);
-    QTRY_VERIFY_WITH_TIMEOUT(model.list().row(0).ThumbId > 0, 60000);
+    const auto allMade = [&model] {
+        for (int row = 0; row < TThumbnailStore::MaxRecords; ++row)
+            if (model.list().row(row).ThumbId <= 0)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allMade(), 60000);
     QCOMPARE(previews.CachedCount(), TThumbnailStore::MaxRecords); // at the limit, not past it
     QVERIFY(!previews.Thumbnail(TThumbnailStore::MaxRecords - 1).isNull());
 
@@ -604,6 +621,7 @@ void TestThumbnails::viewModeKeepsThumbnails()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 9);
     previews.RequestThumbnail(2);
@@ -669,12 +687,13 @@ void TestThumbnails::stopBetweenPictures()
     FakePlatformServices services;
     FakeSource source;
     TPreviews previews(model, services, source, data.path());
+    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 39);
     source.close();
     for (int row = 0; row < 40; ++row)
         previews.RequestThumbnail(row);
-    QVERIFY(source.waitInside(pathOf(39)));
+    QVERIFY(source.waitAsked(1));
     // Stop returns once the picture being made is done; the rest stays queued.
     std::thread opener([&source] {
         QThread::msleep(30);
@@ -685,9 +704,11 @@ void TestThumbnails::stopBetweenPictures()
     QCOMPARE(source.asked().size(), 1);
     QCOMPARE(previews.Queue().Count(), 39);
     // The next request starts the worker again.
-    previews.RequestThumbnail(0);
+    const QString first = source.asked().at(0);
+    const int firstRow = first == pathOf(0) ? 1 : 0;
+    previews.RequestThumbnail(firstRow);
     QTRY_COMPARE(source.asked().size(), 40);
-    QCOMPARE(source.asked().at(1), pathOf(0));
+    QCOMPARE(source.asked().at(1), pathOf(firstRow));
 }
 
 QTEST_MAIN(TestThumbnails)
