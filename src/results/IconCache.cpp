@@ -57,6 +57,14 @@ int TIconCachers::IconIndexOf(const QString &path)
     return index;
 }
 
+QIcon TIconCachers::FallbackIcon() const
+{
+    if (m_fallback.isNull())
+        m_fallback = QIcon::fromTheme(QStringLiteral("application-octet-stream"),
+            QIcon::fromTheme(QStringLiteral("unknown"), QIcon::fromTheme(QStringLiteral("text-x-generic"))));
+    return m_fallback;
+}
+
 QIcon TIconCachers::Icon(int index) const
 {
     return index >= 0 && size_t(index) < m_icons.size() ? m_icons[size_t(index)] : QIcon();

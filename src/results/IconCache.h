@@ -24,6 +24,9 @@ public:
     int IconIndexOf(const QString &path);
     // A null icon for -1 or any other index not handed out.
     QIcon Icon(int index) const;
+    // What a row shows while its icon is unknown (IconIndex -1): the theme's
+    // generic file icon.
+    QIcon FallbackIcon() const;
     int IconCount() const { return int(m_icons.size()); }
     // Files with their own icon are asked again from now on (their icon may
     // have changed); each keeps its index.
@@ -39,6 +42,7 @@ private:
 
     const IPlatformServices &m_services;
     std::vector<QIcon> m_icons;
+    mutable QIcon m_fallback;
     QHash<QString, int> m_byExtension; // the cache entries: extension -> index
     // Files with their own icon: path -> (index, when asked), so that asking
     // again reuses the file's slot instead of growing the list.

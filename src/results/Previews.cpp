@@ -127,7 +127,7 @@ QIcon TPreviews::Icon(int row)
         if (index != -1)
             list.UpdateRow(row, [index](TResultNodeRec &rec) { rec.IconIndex = index; });
     }
-    return m_icons.Icon(index);
+    return index == -1 ? m_icons.FallbackIcon() : m_icons.Icon(index);
 }
 
 void TPreviews::StopThumbnailer()

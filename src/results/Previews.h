@@ -58,7 +58,8 @@ public:
     void SetVisibleRows(int first, int last);
     // The row's thumbnail ready to draw, or null.
     QImage Thumbnail(int row);
-    // Icon view: the row's icon, looked up (and kept in IconIndex) when not yet.
+    // Icon view: the row's icon, looked up (and kept in IconIndex) when not
+    // yet; the generic file icon when the platform has none.
     QIcon Icon(int row);
 
     // Stops the worker and waits for it (at most one picture's time); the

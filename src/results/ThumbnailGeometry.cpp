@@ -12,6 +12,25 @@ QColor ThumbnailFrameColor()
     return QColor(216, 222, 225);
 }
 
+int HeaderHeightFor(int letterWHeight)
+{
+    const int height = letterWHeight + 2;
+    return height < 18 ? 20 : height;
+}
+
+int RowHeightForViewMode(quint8 viewMode, int letterWHeight)
+{
+    const int height = HeaderHeightFor(letterWHeight);
+    switch (viewMode) {
+    case 1:
+        return std::max(height, 22);
+    case 2:
+        return std::max(height, 75);
+    default:
+        return height;
+    }
+}
+
 TThumbnailFit FitIntoBox(const QSize &picture, const QSize &box)
 {
     const int w = picture.width();

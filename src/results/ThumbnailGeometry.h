@@ -17,6 +17,13 @@ inline constexpr QSize ThumbnailBox { 65, 70 };
 // The Name cell's image area in Thumbnail view (the row is at least 75 high).
 inline constexpr int ThumbnailImageArea = 70;
 
+// The height of the result list's rows (and its header) for a view mode
+// (0 Text Only, 1 Icon, 2 Thumbnail), from the height of the letter "W" in
+// the list's font: that height plus 2, at least 20 when below 18; Icon view
+// at least 22, Thumbnail view at least 75.
+int RowHeightForViewMode(quint8 viewMode, int letterWHeight);
+int HeaderHeightFor(int letterWHeight);
+
 // The light grey of the thumbnail frame and of the "No" / "Thumbnail" placeholder.
 QColor ThumbnailFrameColor();
 

@@ -4,6 +4,15 @@ namespace brx {
 
 TRequestOutcome TThumbnailQueue::Push(const QString &path, int row)
 {
+    const TRequestOutcome outcome = pushLocked(path, row);
+    // Woken after the lock is released, so the worker does not wake only to wait for it.
+    if (outcome == TRequestOutcome::Queued)
+        m_wake.notify_one();
+    return outcome;
+}
+
+TRequestOutcome TThumbnailQueue::pushLocked(const QString &path, int row)
+{
     std::lock_guard lock(m_mutex);
     m_visible.insert(path);
     if (const auto made = m_made.constFind(path); made != m_made.cend()) {
@@ -19,7 +28,6 @@ TRequestOutcome TThumbnailQueue::Push(const QString &path, int row)
     }
     m_entries.push_front({ path, row, 0 });
     m_byPath.insert(path, m_entries.begin());
-    m_wake.notify_one();
     return TRequestOutcome::Queued;
 }
 

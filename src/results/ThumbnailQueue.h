@@ -91,6 +91,8 @@ public:
 private:
     using Entries = std::list<TThumbnailRequest>;
 
+    TRequestOutcome pushLocked(const QString &path, int row);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     Entries m_entries; // front first

@@ -2,6 +2,9 @@
 
 #include "results/ShellImageExtract.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace brx {
 
 TThumbnailerThread::TThumbnailerThread(TThumbnailQueue &queue, IThumbnailSource &source, Deliver deliver)
@@ -34,6 +37,10 @@ void TThumbnailerThread::Stop()
 
 void TThumbnailerThread::run()
 {
+    // Background work: on Linux a thread has a nice value of its own. Without
+    // it a request that wakes the worker can take the user-interface thread's
+    // core on a busy machine, and painting waits.
+    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
     while (const std::optional<TThumbnailRequest> request = m_queue.WaitForNext()) {
         QImage picture;
         try {

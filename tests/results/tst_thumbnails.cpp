@@ -176,6 +176,8 @@ private slots:
     void fitIntoBox_data();
     void fitIntoBox();
     void paintedGeometry();
+    void rowHeights_data();
+    void rowHeights();
 
     void placeholders();
     void shellImageExtract();
@@ -256,6 +258,27 @@ void TestThumbnails::paintedGeometry()
     }
     QVERIFY(near(empty.pixel(34, 60), frame));
     QVERIFY(near(empty.pixel(60, 50), Qt::white));
+}
+
+void TestThumbnails::rowHeights_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("letterW");
+    QTest::addColumn<int>("height");
+    QTest::newRow("text, small font: 20") << 0 << 15 << 20;
+    QTest::newRow("text, 16 + 2 = 18 kept") << 0 << 16 << 18;
+    QTest::newRow("icon, at least 22") << 1 << 13 << 22;
+    QTest::newRow("icon, large font") << 1 << 30 << 32;
+    QTest::newRow("thumbnail, at least 75") << 2 << 13 << 75;
+    QTest::newRow("thumbnail, huge font") << 2 << 80 << 82;
+}
+
+void TestThumbnails::rowHeights()
+{
+    QFETCH(int, mode);
+    QFETCH(int, letterW);
+    QFETCH(int, height);
+    QCOMPARE(RowHeightForViewMode(quint8(mode), letterW), height);
 }
 
 void TestThumbnails::placeholders()
