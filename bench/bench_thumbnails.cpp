@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -65,6 +66,13 @@ QImage scene(quint32 seed, int w, int h)
     return img;
 }
 
+qint64 threadCpuNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
 // Durations of one kind of call, in microseconds.
 struct Timings
 {
@@ -100,7 +108,7 @@ struct Run
     }
     ResultListModel &model;
     TPreviews &previews;
-    Timings request, lookup, visible, frame, lateness;
+    Timings request, requestCpu, lookup, visible, frame, lateness;
     qint64 requests = 0;
     qint64 madeBefore = 0;
 
@@ -120,7 +128,9 @@ struct Run
             lookup.add(t.nsecsElapsed() - start);
             if (picture.isNull()) {
                 start = t.nsecsElapsed();
+                const qint64 cpu = threadCpuNs();
                 previews.RequestThumbnail(row);
+                requestCpu.add(threadCpuNs() - cpu);
                 request.add(t.nsecsElapsed() - start);
                 ++requests;
             }
@@ -247,6 +257,7 @@ int main(int argc, char **argv)
         run.visible.print("SetVisibleRows");
         run.lookup.print("Thumbnail(row)");
         run.request.print("RequestThumbnail");
+        run.requestCpu.print("  its CPU time");
         run.frame.print("whole paint");
         run.lateness.print("frame lateness");
     }
@@ -274,6 +285,7 @@ int main(int argc, char **argv)
                     "rows on screen still without a thumbnail: %.1f %%\n",
             s, run.requests, run.requests / s, made, made / s, 100.0 * blankRowFrames / rowFrames);
         run.request.print("RequestThumbnail");
+        run.requestCpu.print("  its CPU time");
         run.lookup.print("Thumbnail(row)");
         run.lateness.print("frame lateness");
     }
@@ -310,6 +322,7 @@ int main(int argc, char **argv)
         std::printf("  time to fill a screen of %d rows: mean %.0f ms, p99 %.0f ms, max %.0f ms\n", RowsOnScreen,
             fill.mean() / 1000, fill.percentile(0.99) / 1000, fill.percentile(1.0) / 1000);
         run.request.print("RequestThumbnail");
+        run.requestCpu.print("  its CPU time");
         run.lookup.print("Thumbnail(row)");
         run.lateness.print("frame lateness");
     }

@@ -5,6 +5,18 @@
 
 namespace brx {
 
+namespace {
+
+// Thumbnails kept decoded for painting: a few screens' worth.
+constexpr int RecentKiB = 8 * 1024;
+
+int costOf(const QImage &image)
+{
+    return int(image.sizeInBytes() / 1024) + 1;
+}
+
+} // namespace
+
 TPreviews::TPreviews(ResultListModel &model, const IPlatformServices &services, IThumbnailSource &source,
     const QString &dataFolder, QObject *parent)
     : QObject(parent)
@@ -14,6 +26,7 @@ TPreviews::TPreviews(ResultListModel &model, const IPlatformServices &services, 
     , m_worker(m_queue, source,
           [this](const TThumbnailRequest &request, const QImage &picture) { deliver(request, picture); })
 {
+    m_recent.setMaxCost(RecentKiB);
     connect(this, &TPreviews::ThumbnailReady, this, &TPreviews::RefreshThumbnail, Qt::QueuedConnection);
     // Rows are known by path: a removed row's request is dropped, and the
     // rows on screen are read again whenever rows move.
@@ -113,7 +126,14 @@ QImage TPreviews::Thumbnail(int row)
     if (!m_cacheOpen || row < 0 || row >= list.count())
         return {};
     const qint64 id = list.row(row).ThumbId;
-    return id > 0 ? m_store.Load(id) : QImage();
+    if (id <= 0)
+        return {};
+    if (const QImage *recent = m_recent.object(id))
+        return *recent;
+    QImage picture = m_store.Load(id);
+    if (!picture.isNull())
+        m_recent.insert(id, new QImage(picture), costOf(picture));
+    return picture;
 }
 
 QIcon TPreviews::Icon(int row)
@@ -139,8 +159,10 @@ void TPreviews::ResetPreviewCache(bool resetIcons, bool resetThumbs)
 {
     // Whatever the worker makes now belongs to the old store and is dropped.
     m_queue.Clear(resetThumbs);
-    if (resetThumbs)
+    if (resetThumbs) {
+        m_recent.clear();
         m_cacheOpen = m_store.Reset();
+    }
     if (resetIcons)
         m_icons.RefreshFileIcons();
 
@@ -166,7 +188,8 @@ void TPreviews::deliver(const TThumbnailRequest &request, const QImage &picture)
     qint64 id = -1;
     if (!picture.isNull() && m_queue.IsCurrent(request.Generation))
         id = m_store.Append(picture);
-    if (m_queue.Finish(request, id) != TThumbnailQueue::TDelivery::Dropped)
+    const QImage drawable = id >= 0 ? TThumbnailStore::Drawable(picture) : QImage();
+    if (m_queue.Finish(request, id, drawable) != TThumbnailQueue::TDelivery::Dropped)
         emit ThumbnailReady(request.Path, id);
 }
 
@@ -192,6 +215,8 @@ void TPreviews::RefreshThumbnail(const QString &, qint64)
     TResultList &list = m_model.list();
     list.BeginListUpdate();
     for (const TThumbnailResult &result : results) {
+        if (!result.Picture.isNull())
+            m_recent.insert(result.ImageId, new QImage(result.Picture), costOf(result.Picture));
         const int row = rowOf(result);
         if (row >= 0 && list.row(row).ThumbId != result.ImageId)
             list.UpdateRow(row, [&result](TResultNodeRec &rec) { rec.ThumbId = result.ImageId; });

@@ -5,6 +5,7 @@
 #include "results/ThumbnailStore.h"
 #include "results/ThumbnailerThread.h"
 
+#include <QCache>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
@@ -56,7 +57,9 @@ public:
     // The rows whose rectangles meet the viewport (at most MaxVisibleRows from
     // first); -1 for none.
     void SetVisibleRows(int first, int last);
-    // The row's thumbnail ready to draw, or null.
+    // The row's thumbnail ready to draw, or null. The thumbnails delivered
+    // last are kept in memory, so painting them takes no lock; others are
+    // read from the store.
     QImage Thumbnail(int row);
     // Icon view: the row's icon, looked up (and kept in IconIndex) when not
     // yet; the generic file icon when the platform has none.
@@ -101,6 +104,7 @@ private:
     TThumbnailStore m_store;
     TThumbnailQueue m_queue;
     TThumbnailerThread m_worker;
+    QCache<qint64, QImage> m_recent; // user-interface thread only; cost in KiB
     quint8 m_viewMode = vmThumbnail;
     bool m_cacheOpen = false;
     bool m_refreshPosted = false;

@@ -16,7 +16,7 @@ TRequestOutcome TThumbnailQueue::pushLocked(const QString &path, int row)
     std::lock_guard lock(m_mutex);
     m_visible.insert(path);
     if (const auto made = m_made.constFind(path); made != m_made.cend()) {
-        m_results.push_back({ path, row, made.value() });
+        m_results.push_back({ path, row, made.value(), QImage() });
         return TRequestOutcome::Known;
     }
     if (path == m_inProgress)
@@ -126,7 +126,8 @@ std::optional<TThumbnailRequest> TThumbnailQueue::WaitForNext()
     }
 }
 
-TThumbnailQueue::TDelivery TThumbnailQueue::Finish(const TThumbnailRequest &request, qint64 imageId)
+TThumbnailQueue::TDelivery TThumbnailQueue::Finish(
+    const TThumbnailRequest &request, qint64 imageId, const QImage &picture)
 {
     std::lock_guard lock(m_mutex);
     if (m_inProgress == request.Path)
@@ -134,7 +135,7 @@ TThumbnailQueue::TDelivery TThumbnailQueue::Finish(const TThumbnailRequest &requ
     if (imageId < 0 || request.Generation != m_generation)
         return TDelivery::Dropped;
     m_made.insert(request.Path, imageId);
-    m_results.push_back({ request.Path, request.Row, imageId });
+    m_results.push_back({ request.Path, request.Row, imageId, picture });
     return m_results.size() == 1 ? TDelivery::DeliveredFirst : TDelivery::Delivered;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@ struct TThumbnailResult
     QString Path;
     int Row = -1;
     qint64 ImageId = -1;
+    QImage Picture; // ready to draw; null when only the key is known
 };
 
 // What RequestThumbnail did with a request.
@@ -82,7 +84,7 @@ public:
     // was cleared meanwhile); true when the result waits in TakeResults and
     // the first such since the last TakeResults.
     enum class TDelivery { Dropped, Delivered, DeliveredFirst };
-    TDelivery Finish(const TThumbnailRequest &request, qint64 imageId);
+    TDelivery Finish(const TThumbnailRequest &request, qint64 imageId, const QImage &picture = {});
     bool IsCurrent(quint64 generation) const;
 
     void Stop();

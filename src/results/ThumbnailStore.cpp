@@ -12,7 +12,6 @@ namespace brx {
 
 namespace {
 
-constexpr int DecodedCacheKiB = 8 * 1024;
 constexpr int MaxNameDraws = 1000;
 
 // Keeps the connection from following a symbolic link placed at the file's name.
@@ -38,7 +37,6 @@ QByteArray encodeBitmap(const QImage &bitmap)
 TThumbnailStore::TThumbnailStore(const QString &path)
     : m_path(path)
 {
-    m_decoded.setMaxCost(DecodedCacheKiB);
 }
 
 TThumbnailStore::~TThumbnailStore()
@@ -77,7 +75,6 @@ void TThumbnailStore::closeLocked()
         sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_count = 0;
-    m_decoded.clear();
 }
 
 bool TThumbnailStore::removeFiles() const
@@ -143,12 +140,8 @@ qint64 TThumbnailStore::Append(const QImage &bitmap)
     sqlite3_reset(m_insert);
     if (step != SQLITE_DONE)
         return -1;
-    const qint64 id = sqlite3_last_insert_rowid(m_db);
     ++m_count;
-    QImage drawable = bitmap.convertToFormat(QImage::Format_RGB32);
-    const int cost = int(drawable.sizeInBytes() / 1024) + 1;
-    m_decoded.insert(id, new QImage(std::move(drawable)), cost);
-    return id;
+    return sqlite3_last_insert_rowid(m_db);
 }
 
 QImage TThumbnailStore::Load(qint64 imageId)
@@ -158,8 +151,6 @@ QImage TThumbnailStore::Load(qint64 imageId)
     QMutexLocker lock(&m_mutex);
     if (!m_db)
         return {};
-    if (const QImage *known = m_decoded.object(imageId))
-        return *known;
     sqlite3_reset(m_select);
     sqlite3_bind_int64(m_select, 1, imageId);
     QByteArray bytes;
@@ -181,9 +172,12 @@ QImage TThumbnailStore::Load(qint64 imageId)
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    image = image.convertToFormat(QImage::Format_RGB32);
-    m_decoded.insert(imageId, new QImage(image), int(image.sizeInBytes() / 1024) + 1);
-    return image;
+    return Drawable(image);
+}
+
+QImage TThumbnailStore::Drawable(const QImage &bitmap)
+{
+    return bitmap.convertToFormat(QImage::Format_RGB32);
 }
 
 int TThumbnailStore::Count() const

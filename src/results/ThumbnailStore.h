@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCache>
 #include <QImage>
 #include <QMutex>
 #include <QString>
@@ -46,9 +45,11 @@ public:
 
     // Appends a record and returns its "imageid"; -1 on any failure.
     qint64 Append(const QImage &bitmap);
-    // The bitmap of a record ready to draw; null when there is none or it
-    // cannot be read. Recently used bitmaps are kept decoded in memory.
+    // The bitmap of a record ready to draw (32-bit); null when there is none
+    // or it cannot be read.
     QImage Load(qint64 imageId);
+    // The form Load gives, for a bitmap as appended.
+    static QImage Drawable(const QImage &bitmap);
     // The records appended since the last Reset.
     int Count() const;
 
@@ -62,7 +63,6 @@ private:
     sqlite3_stmt *m_insert = nullptr;
     sqlite3_stmt *m_select = nullptr;
     int m_count = 0;
-    QCache<qint64, QImage> m_decoded; // cost in KiB
 };
 
 } // namespace brx
