@@ -39,7 +39,8 @@ namespace {
 
 constexpr int RowHeight = 75;
 constexpr int ViewportHeight = 900;
-constexpr int RowsOnScreen = (ViewportHeight + RowHeight - 1) / RowHeight + 1; // a partly shown row at each end
+constexpr int RowsOnScreen
+    = (ViewportHeight + RowHeight - 1) / RowHeight + 1; // a partly shown row at each end
 constexpr int FrameMs = 16;
 
 QImage scene(quint32 seed, int w, int h)
@@ -48,14 +49,16 @@ QImage scene(quint32 seed, int w, int h)
     QImage img(w, h, QImage::Format_RGB32);
     QPainter painter(&img);
     QLinearGradient sky(0, 0, w * random.generateDouble(), h);
-    sky.setColorAt(0, QColor::fromHsv(random.bounded(360), 40 + random.bounded(200), 60 + random.bounded(195)));
+    sky.setColorAt(
+        0, QColor::fromHsv(random.bounded(360), 40 + random.bounded(200), 60 + random.bounded(195)));
     sky.setColorAt(1, QColor::fromHsv(random.bounded(360), 40 + random.bounded(200), random.bounded(255)));
     painter.fillRect(img.rect(), sky);
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 12; ++i) {
         painter.setBrush(QColor::fromHsv(random.bounded(360), random.bounded(256), random.bounded(256)));
-        painter.drawEllipse(QRectF(w * random.generateDouble() - w / 8.0, h * random.generateDouble() - h / 8.0,
-            w * (0.05 + 0.4 * random.generateDouble()), h * (0.05 + 0.4 * random.generateDouble())));
+        painter.drawEllipse(
+            QRectF(w * random.generateDouble() - w / 8.0, h * random.generateDouble() - h / 8.0,
+                w * (0.05 + 0.4 * random.generateDouble()), h * (0.05 + 0.4 * random.generateDouble())));
     }
     painter.end();
     for (int y = 0; y < h; y += 4) {
@@ -94,8 +97,8 @@ struct Timings
     }
     void print(const char *name)
     {
-        std::printf("  %-22s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us\n", name, us.size(), mean(),
-            percentile(0.99), percentile(1.0));
+        std::printf("  %-22s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us\n", name, us.size(),
+            mean(), percentile(0.99), percentile(1.0));
     }
 };
 
@@ -236,7 +239,8 @@ int main(int argc, char **argv)
         ++made;
     });
 
-    std::printf("%d rows (%d distinct 2400 x 1600 JPEG pictures, hard-linked), %d rows on screen, a frame every %d ms\n\n",
+    std::printf("%d rows (%d distinct 2400 x 1600 JPEG pictures, hard-linked), %d rows on screen, a frame "
+                "every %d ms\n\n",
         rows, pictures, RowsOnScreen, FrameMs);
 
     // 1. A fling through the whole list at 100 rows per frame (6,250 rows/s).
@@ -252,7 +256,8 @@ int main(int argc, char **argv)
             return top < rows;
         });
         const double s = wall.elapsed() / 1000.0;
-        std::printf("Fling, 100 rows a frame: %.1f s, %lld requests (%.0f/s), %lld thumbnails made (%.0f/s)\n", s,
+        std::printf(
+            "Fling, 100 rows a frame: %.1f s, %lld requests (%.0f/s), %lld thumbnails made (%.0f/s)\n", s,
             run.requests, run.requests / s, made, made / s);
         run.visible.print("SetVisibleRows");
         run.lookup.print("Thumbnail(row)");
@@ -281,8 +286,9 @@ int main(int argc, char **argv)
             return top < start + 2000;
         });
         const double s = wall.elapsed() / 1000.0;
-        std::printf("\nSlow scroll, 1 row a frame: %.1f s, %lld requests (%.0f/s), %lld thumbnails made (%.0f/s), "
-                    "rows on screen still without a thumbnail: %.1f %%\n",
+        std::printf(
+            "\nSlow scroll, 1 row a frame: %.1f s, %lld requests (%.0f/s), %lld thumbnails made (%.0f/s), "
+            "rows on screen still without a thumbnail: %.1f %%\n",
             s, run.requests, run.requests / s, made, made / s, 100.0 * blankRowFrames / rowFrames);
         run.request.print("RequestThumbnail");
         run.requestCpu.print("  its CPU time");
@@ -317,10 +323,10 @@ int main(int argc, char **argv)
             return true;
         });
         const double s = wall.elapsed() / 1000.0;
-        std::printf("\nPage jumps: %d screens filled in %.1f s, %lld thumbnails made (%.0f/s)\n", pages, s, made,
-            made / s);
-        std::printf("  time to fill a screen of %d rows: mean %.0f ms, p99 %.0f ms, max %.0f ms\n", RowsOnScreen,
-            fill.mean() / 1000, fill.percentile(0.99) / 1000, fill.percentile(1.0) / 1000);
+        std::printf("\nPage jumps: %d screens filled in %.1f s, %lld thumbnails made (%.0f/s)\n", pages, s,
+            made, made / s);
+        std::printf("  time to fill a screen of %d rows: mean %.0f ms, p99 %.0f ms, max %.0f ms\n",
+            RowsOnScreen, fill.mean() / 1000, fill.percentile(0.99) / 1000, fill.percentile(1.0) / 1000);
         run.request.print("RequestThumbnail");
         run.requestCpu.print("  its CPU time");
         run.lookup.print("Thumbnail(row)");

@@ -109,8 +109,7 @@ bool TThumbnailStore::Reset()
     }
     // A cache rebuilt at every start needs no journal and no flush to disk.
     const bool ready = exec(m_db, "PRAGMA journal_mode=OFF") && exec(m_db, "PRAGMA synchronous=OFF")
-        && exec(m_db,
-            "CREATE TABLE thumbnail (imageid INTEGER PRIMARY KEY AUTOINCREMENT, bitmap BLOB)")
+        && exec(m_db, "CREATE TABLE thumbnail (imageid INTEGER PRIMARY KEY AUTOINCREMENT, bitmap BLOB)")
         && sqlite3_prepare_v2(m_db, "INSERT INTO thumbnail (bitmap) VALUES (?1)", -1, &m_insert, nullptr)
             == SQLITE_OK
         && sqlite3_prepare_v2(m_db, "SELECT bitmap FROM thumbnail WHERE imageid = ?1", -1, &m_select, nullptr)

@@ -50,13 +50,20 @@ void TestIconCache::extensionOf_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("plain") << "/a/b.txt" << ".txt";
-    QTest::newRow("last dot") << "/a/b.tar.GZ" << ".GZ";
-    QTest::newRow("dot in a folder only") << "/a.b/c" << "";
-    QTest::newRow("dot file") << "/home/u/.bashrc" << ".bashrc";
-    QTest::newRow("trailing dot") << "/a/b." << ".";
-    QTest::newRow("colon is no separator") << "/a/x:y.txt" << ".txt";
-    QTest::newRow("no folder") << "name" << "";
+    QTest::newRow("plain") << "/a/b.txt"
+                           << ".txt";
+    QTest::newRow("last dot") << "/a/b.tar.GZ"
+                              << ".GZ";
+    QTest::newRow("dot in a folder only") << "/a.b/c"
+                                          << "";
+    QTest::newRow("dot file") << "/home/u/.bashrc"
+                              << ".bashrc";
+    QTest::newRow("trailing dot") << "/a/b."
+                                  << ".";
+    QTest::newRow("colon is no separator") << "/a/x:y.txt"
+                                           << ".txt";
+    QTest::newRow("no folder") << "name"
+                               << "";
 }
 
 void TestIconCache::extensionOf()

@@ -139,7 +139,8 @@ QString sqlOf(const QString &storePath)
 {
     sqlite3 *db = nullptr;
     QString sql;
-    if (sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'thumbnail'", -1, &st, nullptr)
                 == SQLITE_OK
@@ -313,7 +314,8 @@ void TestThumbnails::shellImageExtract()
         PlaceholderThumbnail(TPlaceholder::FileNotFound)));
     const QImage noThumbnail = PlaceholderThumbnail(TPlaceholder::NoThumbnail);
     QVERIFY(samePixels(source.MakeThumbnail(tree.file(QStringLiteral("notes.txt"), "text")), noThumbnail));
-    QVERIFY(samePixels(source.MakeThumbnail(tree.file(QStringLiteral("broken.jpg"), "\xff\xd8\xff")), noThumbnail));
+    QVERIFY(samePixels(
+        source.MakeThumbnail(tree.file(QStringLiteral("broken.jpg"), "\xff\xd8\xff")), noThumbnail));
     const QString pipe = tree.path(QStringLiteral("pipe.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QVERIFY(samePixels(source.MakeThumbnail(pipe), noThumbnail)); // returns: the FIFO is never opened
@@ -348,7 +350,8 @@ void TestThumbnails::storeRoundTrip()
         QVERIFY(store.Reset());
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(sqlOf(path).simplified(),
-            QStringLiteral("CREATE TABLE thumbnail (imageid INTEGER PRIMARY KEY AUTOINCREMENT, bitmap BLOB)"));
+            QStringLiteral(
+                "CREATE TABLE thumbnail (imageid INTEGER PRIMARY KEY AUTOINCREMENT, bitmap BLOB)"));
 
         QImage picture = filled(QSize(65, 33), Qt::yellow);
         picture.setPixel(3, 4, qRgb(10, 20, 30));
@@ -369,12 +372,15 @@ void TestThumbnails::storeRoundTrip()
         const QString copy = other.path() + QStringLiteral("/copy.bxc");
         QVERIFY(QFile::copy(path, copy));
         sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
         sqlite3_stmt *st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT imageid, bitmap FROM thumbnail", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_prepare_v2(db, "SELECT imageid, bitmap FROM thumbnail", -1, &st, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_step(st), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int64(st, 0), 1);
-        const QByteArray blob(static_cast<const char *>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+        const QByteArray blob(
+            static_cast<const char *>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
         sqlite3_finalize(st);
         sqlite3_close(db);
         QVERIFY(blob.startsWith("BM"));
@@ -389,9 +395,11 @@ void TestThumbnails::storeNameDrawnAgainWhileTaken()
     QTemporaryDir folder;
     QFile taken(folder.path() + QStringLiteral("/5.bxc"));
     QVERIFY(taken.open(QIODevice::WriteOnly));
-    QVERIFY(QFile::link(folder.path() + QStringLiteral("/nowhere"), folder.path() + QStringLiteral("/6.bxc")));
+    QVERIFY(
+        QFile::link(folder.path() + QStringLiteral("/nowhere"), folder.path() + QStringLiteral("/6.bxc")));
     QList<quint32> draws { 5, 6, 1000007 };
-    const QString path = TThumbnailStore::DrawCachePath(folder.path(), [&draws] { return draws.takeFirst(); });
+    const QString path
+        = TThumbnailStore::DrawCachePath(folder.path(), [&draws] { return draws.takeFirst(); });
     QCOMPARE(path, folder.path() + QStringLiteral("/7.bxc"));
 }
 
@@ -416,7 +424,8 @@ void TestThumbnails::damagedStore()
     std::memcpy(huge.data() + 22, &width, 4);
     QVERIFY(execOn(path, "INSERT INTO thumbnail (bitmap) VALUES (?1)", QByteArray("not a bitmap")));
     QVERIFY(execOn(path, "INSERT INTO thumbnail (bitmap) VALUES (?1)", huge));
-    QVERIFY(execOn(path, "INSERT INTO thumbnail (bitmap) VALUES (?1)", QByteArray(TThumbnailStore::MaxBitmapBytes + 1, 'B')));
+    QVERIFY(execOn(path, "INSERT INTO thumbnail (bitmap) VALUES (?1)",
+        QByteArray(TThumbnailStore::MaxBitmapBytes + 1, 'B')));
     QVERIFY(execOn(path, "INSERT INTO thumbnail (bitmap) VALUES (42)"));
     for (qint64 id = 2; id <= 5; ++id)
         QVERIFY2(store.Load(id).isNull(), qPrintable(QString::number(id)));
@@ -521,7 +530,8 @@ void TestThumbnails::workerTakesNewestOnScreen()
     source.open();
     QTRY_VERIFY(model.list().row(5).ThumbId > 0);
     QTRY_COMPARE(previews.Queue().Count(), 0);
-    QCOMPARE(source.asked(), QStringList({ pathOf(0), pathOf(9), pathOf(8), pathOf(7), pathOf(6), pathOf(5) }));
+    QCOMPARE(
+        source.asked(), QStringList({ pathOf(0), pathOf(9), pathOf(8), pathOf(7), pathOf(6), pathOf(5) }));
     QTRY_VERIFY(model.list().row(0).ThumbId > 0); // made before it left: kept
     for (int row = 1; row <= 4; ++row)
         QCOMPARE(model.list().row(row).ThumbId, qint64(-1));
