@@ -43,7 +43,8 @@ TThumbnailStore::~TThumbnailStore()
 {
     QMutexLocker lock(&m_mutex);
     closeLocked();
-    removeFiles();
+    if (m_created)
+        removeFiles();
 }
 
 QString TThumbnailStore::DrawCachePath(const QString &folder, const std::function<quint32()> &random)
@@ -58,6 +59,12 @@ QString TThumbnailStore::DrawCachePath(const QString &folder, const std::functio
             return path;
     }
     return {};
+}
+
+QString TThumbnailStore::path() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_path;
 }
 
 bool TThumbnailStore::isOpen() const
@@ -95,13 +102,24 @@ bool TThumbnailStore::Reset()
 {
     QMutexLocker lock(&m_mutex);
     closeLocked();
-    if (!removeFiles())
-        return false;
-    {
+    // Only a file this store made is ever removed.
+    if (m_created) {
+        if (!removeFiles())
+            return false;
+        m_created = false;
+    }
+    for (int attempt = 0; !m_created; ++attempt) {
         // Made exclusively, so the store never opens a file someone else put at its name.
         QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_created = true;
+            break;
+        }
+        const bool taken = QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink();
+        if (!taken || attempt == 2)
             return false;
+        // Taken since the name was drawn: draw another in the same folder.
+        m_path = DrawCachePath(QFileInfo(m_path).path());
     }
     if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, OpenFlags, nullptr) != SQLITE_OK) {
         closeLocked();

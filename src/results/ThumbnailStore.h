@@ -35,11 +35,13 @@ public:
     // while a file of that name exists; empty when no free name was found.
     static QString DrawCachePath(const QString &folder, const std::function<quint32()> &random = {});
 
-    QString path() const { return m_path; }
+    // Drawn again by Reset when another program took the name meanwhile.
+    QString path() const;
     bool isOpen() const;
 
     // Replaces the file by an empty store and opens it; false (and closed)
-    // when that fails.
+    // when that fails. A file this store did not make is never removed: when
+    // its name is taken, another name is drawn.
     bool Reset();
     void Close();
 
@@ -57,7 +59,8 @@ private:
     void closeLocked();
     bool removeFiles() const;
 
-    const QString m_path;
+    QString m_path;
+    bool m_created = false; // the file at m_path is this store's
     mutable QMutex m_mutex;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;

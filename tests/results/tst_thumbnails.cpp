@@ -186,6 +186,7 @@ private slots:
     void storeRoundTrip();
     void storeNameDrawnAgainWhileTaken();
     void damagedStore();
+    void storeNeverTakesAnotherFile();
 
     void queueOrderAndDrop();
 
@@ -446,12 +447,34 @@ void TestThumbnails::damagedStore()
     // A reset starts over with a sound file; a store whose file cannot be made stays closed.
     QVERIFY(store.Reset());
     QCOMPARE(store.Append(filled(QSize(65, 65), Qt::red)), qint64(1));
-    TThumbnailStore blocked(folder.path() + QStringLiteral("/folder.bxc"));
-    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.bxc")));
+    TThumbnailStore blocked(folder.path() + QStringLiteral("/no such folder/1.bxc"));
     QVERIFY(!blocked.Reset());
     QVERIFY(!blocked.isOpen());
     QCOMPARE(blocked.Append(filled(QSize(65, 65), Qt::red)), qint64(-1));
     QVERIFY(blocked.Load(1).isNull());
+}
+
+void TestThumbnails::storeNeverTakesAnotherFile()
+{
+    // The name was drawn free, but something else is there by the first reset.
+    QTemporaryDir folder;
+    const QString taken = folder.path() + QStringLiteral("/12.bxc");
+    QFile other(taken);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("someone else's");
+    other.close();
+    {
+        TThumbnailStore store(taken);
+        QVERIFY(store.Reset());
+        QVERIFY(store.path() != taken);
+        QVERIFY(store.path().endsWith(QStringLiteral(".bxc")));
+        QCOMPARE(store.Append(filled(QSize(65, 65), Qt::red)), qint64(1));
+        QVERIFY(store.Reset()); // its own file is replaced
+        QCOMPARE(store.Count(), 0);
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ QStringLiteral("12.bxc") }));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone else's"));
 }
 
 void TestThumbnails::queueOrderAndDrop()
