@@ -97,8 +97,11 @@ struct Timings
     }
     void print(const char *name)
     {
-        std::printf("  %-22s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us\n", name, us.size(),
-            mean(), percentile(0.99), percentile(1.0));
+        const auto worst = std::max_element(us.begin(), us.end());
+        const long worstAt = worst == us.end() ? -1 : long(worst - us.begin());
+        const double worstValue = worstAt < 0 ? 0 : *worst;
+        std::printf("  %-22s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us (call %ld)\n", name,
+            us.size(), mean(), percentile(0.99), worstValue, worstAt);
     }
 };
 

@@ -2,6 +2,13 @@
 
 namespace brx {
 
+TThumbnailQueue::TThumbnailQueue()
+{
+    // Sized once, so that no request waits for the tables to grow.
+    m_byPath.reserve(MaxQueued + 1);
+    m_made.reserve(1024);
+}
+
 TRequestOutcome TThumbnailQueue::Push(const QString &path, int row)
 {
     const TRequestOutcome outcome = pushLocked(path, row);
@@ -28,6 +35,10 @@ TRequestOutcome TThumbnailQueue::pushLocked(const QString &path, int row)
     }
     m_entries.push_front({ path, row, 0 });
     m_byPath.insert(path, m_entries.begin());
+    if (m_entries.size() > size_t(MaxQueued)) {
+        m_byPath.remove(m_entries.back().Path);
+        m_entries.pop_back();
+    }
     return TRequestOutcome::Queued;
 }
 
@@ -54,6 +65,7 @@ void TThumbnailQueue::ForgetRows()
     std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_byPath.clear();
+    m_byPath.reserve(MaxQueued + 1);
     m_visible.clear();
 }
 
@@ -62,11 +74,14 @@ void TThumbnailQueue::Clear(bool forgetMade)
     std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_byPath.clear();
+    m_byPath.reserve(MaxQueued + 1);
     m_visible.clear();
     m_results.clear();
     m_inProgress.clear();
-    if (forgetMade)
+    if (forgetMade) {
         m_made.clear();
+        m_made.reserve(1024);
+    }
     ++m_generation;
 }
 

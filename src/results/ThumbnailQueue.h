@@ -47,9 +47,16 @@ enum class TRequestOutcome {
 class TThumbnailQueue
 {
 public:
+    // More requests than any screen shows: past it the oldest request goes,
+    // so a long fling while the worker is busy costs neither time nor memory.
+    static constexpr int MaxQueued = 1024;
+
+    TThumbnailQueue();
+
     // --- user-interface side ---
 
-    // Puts path at the front (moving it there when queued already) and counts
+    // Puts path at the front (moving it there when queued already; dropping
+    // the oldest request past MaxQueued) and counts
     // it as on screen: it is being painted. A path made since the last
     // Clear(true) is answered from memory instead.
     TRequestOutcome Push(const QString &path, int row);

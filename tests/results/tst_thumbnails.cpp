@@ -512,6 +512,13 @@ void TestThumbnails::queueOrderAndDrop()
     queue.Push(QStringLiteral("x"), 0);
     queue.Remove({ QStringLiteral("c") });
     QCOMPARE(queue.Pending(), QStringList({ "x" }));
+
+    // Past MaxQueued the oldest request goes.
+    for (int i = 0; i < TThumbnailQueue::MaxQueued; ++i)
+        queue.Push(QString::number(i), i);
+    QCOMPARE(queue.Count(), TThumbnailQueue::MaxQueued);
+    QCOMPARE(queue.Pending().first(), QString::number(TThumbnailQueue::MaxQueued - 1));
+    QVERIFY(!queue.Pending().contains(QStringLiteral("x")));
     queue.Stop();
     QVERIFY(!queue.WaitForNext()); // stopping wins over waiting work
 }
