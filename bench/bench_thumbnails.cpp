@@ -100,7 +100,7 @@ struct Timings
         const auto worst = std::max_element(us.begin(), us.end());
         const long worstAt = worst == us.end() ? -1 : long(worst - us.begin());
         const double worstValue = worstAt < 0 ? 0 : *worst;
-        std::printf("  %-22s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us (call %ld)\n", name,
+        std::printf("  %-24s %9zu calls  mean %7.1f us  p99 %7.1f us  max %8.1f us (call %ld)\n", name,
             us.size(), mean(), percentile(0.99), worstValue, worstAt);
     }
 };
@@ -177,6 +177,25 @@ void runFrames(Run &run, const std::function<bool(int)> &step)
     loop.exec();
 }
 
+// Times every queued call the user-interface thread runs: RefreshThumbnail
+// with the store reset it may start.
+class TimedApp : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    Timings queued;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall)
+            return QGuiApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const bool done = QGuiApplication::notify(receiver, event);
+        queued.add(t.nsecsElapsed());
+        return done;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,7 +204,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TimedApp app(argc, argv);
     QString dir = QStringLiteral("/tmp/brx-bench-thumbnails");
     int rows = 100000;
     int pictures = 200;
@@ -336,6 +355,23 @@ int main(int argc, char **argv)
         run.lateness.print("frame lateness");
     }
     std::printf("\nStore resets past %d records: %d\n", TThumbnailStore::MaxRecords, resets);
+    app.queued.print("RefreshThumbnail (a batch, with any reset)");
+    std::sort(app.queued.us.rbegin(), app.queued.us.rend());
+    std::printf("  the longest ones:");
+    for (size_t i = 0; i < std::min<size_t>(12, app.queued.us.size()); ++i)
+        std::printf(" %.1f", app.queued.us[i] / 1000);
+    std::printf(" ms\n");
+    // A reset on its own: a store of 1000 records replaced, every row's ThumbId cleared.
+    Timings reset;
+    for (int i = 0; i < 5; ++i) {
+        for (int k = 0; k < TThumbnailStore::MaxRecords && i == 0; ++k)
+            model.list().UpdateRow(k, [k](TResultNodeRec &r) { r.ThumbId = k + 1; });
+        QElapsedTimer t;
+        t.start();
+        previews.ResetPreviewCache(false, true);
+        reset.add(t.nsecsElapsed());
+    }
+    reset.print("ResetPreviewCache");
     previews.StopThumbnailer();
     return 0;
 }
