@@ -586,14 +586,18 @@ void TestPlatformServices::thumbnailDecoded()
 
 void TestPlatformServices::thumbnailCache_data()
 {
+    QTest::addColumn<QString>("flavour");
     QTest::addColumn<int>("mtimeShift");
     QTest::addColumn<bool>("fromCache");
-    QTest::newRow("matching Thumb::MTime") << 0 << true;
-    QTest::newRow("stale Thumb::MTime") << -100 << false;
+    QTest::newRow("matching Thumb::MTime") << "normal" << 0 << true;
+    QTest::newRow("stale Thumb::MTime") << "normal" << -100 << false;
+    QTest::newRow("only a large entry, scaled down") << "large" << 0 << true;
+    QTest::newRow("stale large entry") << "large" << 1 << false;
 }
 
 void TestPlatformServices::thumbnailCache()
 {
+    QFETCH(QString, flavour);
     QFETCH(int, mtimeShift);
     QFETCH(bool, fromCache);
 
@@ -602,10 +606,12 @@ void TestPlatformServices::thumbnailCache()
     QVERIFY(filled(QSize(100, 100), Qt::red).save(picture));
     const qint64 mtime = QFileInfo(picture).lastModified().toSecsSinceEpoch();
 
-    const QString cached = LinuxPlatformServices::thumbnailCachePath(picture, QStringLiteral("normal"));
-    QVERIFY(cached.startsWith(m_home.path() + QStringLiteral("/cache/thumbnails/normal/")));
+    const QString cached = LinuxPlatformServices::thumbnailCachePath(picture, flavour);
+    QVERIFY(
+        cached.startsWith(m_home.path() + QStringLiteral("/cache/thumbnails/") + flavour + QLatin1Char('/')));
     QVERIFY(QDir().mkpath(QFileInfo(cached).path()));
-    QImage entry = filled(QSize(128, 128), Qt::green);
+    const int side = flavour == QLatin1String("large") ? 256 : 128;
+    QImage entry = filled(QSize(side, side), Qt::green);
     entry.setText(QStringLiteral("Thumb::URI"), QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded));
     entry.setText(QStringLiteral("Thumb::MTime"), QString::number(mtime + mtimeShift));
     QVERIFY(entry.save(cached, "png"));
