@@ -140,10 +140,13 @@ void TestCliSearch::reportText()
 
 void TestCliSearch::lowDescriptorLimit()
 {
-    // More identical files than the process may hold open: every one is compared.
+    // More identical files than the process may hold open: every one is
+    // compared. They are larger than the first block read, so they are held
+    // open between reads.
     TempTree t;
+    const QByteArray content(10000, 's');
     for (int i = 0; i < 250; ++i)
-        t.file(QStringLiteral("many/%1").arg(i), "the same bytes");
+        t.file(QStringLiteral("many/%1").arg(i), content);
     QString cli = qEnvironmentVariable("BRX_CLI");
     if (cli.isEmpty())
         cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
