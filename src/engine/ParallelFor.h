@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <functional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace brx {
 
@@ -17,6 +19,8 @@ namespace brx {
 // 100 ms, so a phase can report progress from its own thread. Workers stop
 // taking items once stop() is true. An exception thrown by work() stops the
 // workers and is thrown again on the calling thread once they have ended.
+// When the system cannot create a worker thread (out of memory or threads),
+// fewer work; when it cannot create any, the calling thread does the work.
 inline void parallelFor(int count, const std::function<void(int)> &work, const std::function<bool()> &stop,
                         const std::function<void()> &tick = {})
 {
@@ -25,27 +29,48 @@ inline void parallelFor(int count, const std::function<void(int)> &work, const s
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
-    std::mutex failureLock;
+    std::mutex lock;
+    std::condition_variable ended;
+    size_t endedWorkers = 0;
+    const auto body = [&] {
+        try {
+            for (int i = next++; i < count && !failed && !stop(); i = next++)
+                work(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
+        }
+    };
     const int workers = std::max(1, std::min(count, QThread::idealThreadCount()));
-    QThreadPool pool;
-    pool.setMaxThreadCount(workers);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
     for (int w = 0; w < workers; ++w) {
-        pool.start([&] {
-            try {
-                for (int i = next++; i < count && !failed && !stop(); i = next++)
-                    work(i);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure)
-                    failure = std::current_exception();
-                failed = true;
-            }
-        });
+        try {
+            threads.emplace_back([&] {
+                body();
+                const std::lock_guard<std::mutex> guard(lock);
+                ++endedWorkers;
+                ended.notify_all();
+            });
+        } catch (const std::system_error &) {
+            break;
+        }
     }
-    while (!pool.waitForDone(100)) {
-        if (tick)
-            tick();
+    if (threads.empty()) {
+        body();
+    } else {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return endedWorkers == threads.size(); })) {
+            guard.unlock();
+            if (tick)
+                tick();
+            guard.lock();
+        }
     }
+    for (std::thread &t : threads)
+        t.join();
     if (tick)
         tick();
     if (failure)

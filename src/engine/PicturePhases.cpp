@@ -243,7 +243,8 @@ void PhaseCollectPictureData(TSearchContext &ctx, IPhaseHost &host)
         count,
         [&](int i) {
             TScannedRec &rec = *list[size_t(i)];
-            if (rec.Kind == kindPic) {
+            // A file replaced or reached through a new link since the scan takes no part.
+            if (rec.Kind == kindPic && rec.StillRecordedFile()) {
                 try {
                     keep[size_t(i)] = CollectPictureData(static_cast<TPicRec &>(rec), withSignature);
                 } catch (...) {

@@ -43,6 +43,10 @@ struct TScannedRec
     // The physical file the scan found; a file opened later must still be it.
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    // True unless the scan recorded a physical file and the path now leads to
+    // another file, to none, or to one of another size. Records made without
+    // a scan (Device and Inode 0) are taken as they are.
+    bool StillRecordedFile() const;
 
 private:
     uint32_t m_pathSize = 0;

@@ -129,7 +129,8 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_ended = false;
     m_executor = std::make_unique<TThreadExecutor>(m_ctx, 0);
     TThreadExecutor::connectSearchMessages(m_executor.get(), this);
-    m_executor->start();
+    if (!startThread(*m_executor))
+        failToStart();
     return true;
 }
 
@@ -222,7 +223,8 @@ void TSearchController::WMRETRIEVEPICDATA()
         QMetaObject::invokeMethod(this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Collecting data"));
-    m_comparison->start();
+    if (!startThread(*m_comparison))
+        failToStart();
 }
 
 void TSearchController::pictureDataCollected()
@@ -238,7 +240,8 @@ void TSearchController::pictureDataCollected()
     }
     m_executor = std::make_unique<TThreadExecutor>(m_ctx, 1);
     TThreadExecutor::connectSearchMessages(m_executor.get(), this);
-    m_executor->start();
+    if (!startThread(*m_executor))
+        failToStart();
 }
 
 void TSearchController::WMENDSEARCH()
@@ -272,7 +275,8 @@ void TSearchController::WMCHECKCONTENT()
             this, [this, completed, error] { comparisonFinished(completed, error); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Comparing content"));
-    m_comparison->start();
+    if (!startThread(*m_comparison))
+        failToStart();
 }
 
 void TSearchController::comparisonFinished(bool completed, const QString &error)
@@ -291,6 +295,18 @@ void TSearchController::comparisonFinished(bool completed, const QString &error)
     if (!error.isEmpty())
         emit comparisonError(error);
     EndSearch(!completed || SearchAborted.load());
+}
+
+void TSearchController::failToStart()
+{
+    // Posted, so the search ends after the caller returned, as it would have.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_ctx.Error = threadStartErrorText();
+            EndSearch(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSearchController::EndSearch(bool aborted)

@@ -91,6 +91,7 @@ private:
     void comparisonFinished(bool completed, const QString &error);
     void pictureDataCollected();
     void EndSearch(bool aborted);
+    void failToStart();
     void reapThreads();
 
     TResultList &m_list;

@@ -148,12 +148,14 @@ void CollectMp3Tags(TSearchContext &ctx, IPhaseHost &host, const IMp3TagReader &
         if (!rec)
             continue;
         TMp3Tags tags;
-        if (rec->Kind == kindTag)
+        // A file replaced or reached through a new link since the scan takes no part.
+        const bool readable = rec->Kind == kindTag && rec->StillRecordedFile();
+        if (readable)
             tags = reader.ReadTags(QByteArray::fromRawData(rec->PathBytes(), rec->Path().size()));
         tags.Artist = TrimTag(tags.Artist);
         tags.Title = TrimTag(tags.Title);
         tags.Album = TrimTag(tags.Album);
-        const bool usable = rec->Kind == kindTag && !(c.isCompareArtist && tags.Artist.isEmpty())
+        const bool usable = readable && !(c.isCompareArtist && tags.Artist.isEmpty())
             && !(c.isCompareTitle && tags.Title.isEmpty()) && !(c.isCompareAlbum && tags.Album.isEmpty());
         ++count;
         if (count % 50 == 0)

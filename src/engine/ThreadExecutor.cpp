@@ -10,6 +10,18 @@
 
 namespace brx {
 
+bool startThread(QThread &thread)
+{
+    thread.start();
+    // A thread that ran already is finished; one that could not be created is neither.
+    return thread.isRunning() || thread.isFinished();
+}
+
+QString threadStartErrorText()
+{
+    return QStringLiteral("Out of memory: a thread of the search could not be started");
+}
+
 TThreadProcessor::TThreadProcessor(Phase phase, TSearchContext &ctx, TThreadExecutor &executor)
     : m_phase(std::move(phase))
     , m_ctx(ctx)
@@ -116,6 +128,13 @@ void TThreadExecutor::run()
     }
 }
 
+void TThreadExecutor::failToStart()
+{
+    m_ctx.Error = threadStartErrorText();
+    if (m_ctx.abort)
+        m_ctx.abort->store(true);
+}
+
 void TThreadExecutor::scan()
 {
     TmFileScanW scanner;
@@ -152,7 +171,8 @@ void TThreadExecutor::runPhase(const QString &caption, bool restartElapsed, cons
 {
     emit WMSHOWPROCESSFORM(restartElapsed, caption);
     TThreadProcessor processor(phase, m_ctx, *this);
-    processor.start();
+    if (!startThread(processor))
+        failToStart();
     processor.wait();
     emit WMCLOSEPROCESSFORM();
 }
@@ -176,7 +196,8 @@ void TThreadExecutor::runTrueDuplicates()
     TThreadProcessor processor(PhaseBuildWorkList, m_ctx, *this);
     emit WMVSTCLEAR();
     emit WMVSTBEGINUPDATE();
-    processor.start();
+    if (!startThread(processor))
+        failToStart();
     processor.wait();
     emit WMCLOSEPROCESSFORM();
     emit WMVSTENDUPDATE();
@@ -191,7 +212,8 @@ void TThreadExecutor::runAttributeComparison()
     emit WMSHOWPROCESSFORM(true, QStringLiteral("(1/1) Comparing"));
     TThreadProcessor processor(PhaseCompareAttributes, m_ctx, *this);
     emit WMCONTENTVSTBEGINUPDATE();
-    processor.start();
+    if (!startThread(processor))
+        failToStart();
     processor.wait();
     emit WMCLOSEPROCESSFORM();
     emit WMCONTENTVSTENDUPDATE();

@@ -9,6 +9,13 @@
 
 namespace brx {
 
+// Starts thread; false when the system could not create it (out of memory or
+// of threads), in which case it never runs.
+bool startThread(QThread &thread);
+
+// The error of a search whose thread could not be created.
+QString threadStartErrorText();
+
 class TThreadExecutor;
 
 // One phase of a search on a short-lived thread of its own. A phase that
@@ -66,6 +73,8 @@ protected:
     void run() override;
 
 private:
+    // Ends the search with the error of a thread that could not be started.
+    void failToStart();
     friend class TThreadProcessor;
     void scan();
     // Runs a phase under its caption and waits for it.

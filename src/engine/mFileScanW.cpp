@@ -2,6 +2,7 @@
 
 #include "engine/SearchAborted.h"
 #include "engine/SearchThread.h"
+#include "engine/ThreadExecutor.h"
 
 #include <QThread>
 
@@ -59,7 +60,8 @@ void TmFileScanW::Start()
         emit Ready();
     }));
     m_thread->setObjectName(QStringLiteral("TSearchThread"));
-    m_thread->start();
+    if (!startThread(*m_thread))
+        m_error = threadStartErrorText();
 }
 
 void TmFileScanW::WaitFor()

@@ -91,6 +91,9 @@ TMenuLoadResult TFileTypeMenu::Load(const QString &path, bool withAll)
         result.Status = TMenuLoadStatus::Missing;
         return result;
     }
+    // A file that exists gives the "All" entry first, whether it can be read or not.
+    if (withAll)
+        m_root.Entries.push_back({ QStringLiteral("All"), mkAll, {} });
     // Only regular files: a FIFO or a device could block or never end.
     if (!info.isFile()) {
         result.Status = TMenuLoadStatus::NotAFile;

@@ -79,9 +79,10 @@ public:
     // Menu files are a few KiB; anything larger is not ours.
     static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
-    // Replaces the menu with the file's. A file that is missing or cannot be
-    // read gives an empty menu (not even "All"). With withAll, the menu
-    // starts with an "All" entry and each group with one.
+    // Replaces the menu with the file's. A missing file gives an empty menu
+    // (not even "All"); one that exists but cannot be read gives only "All"
+    // when withAll is set. With withAll, the menu starts with an "All" entry
+    // and each group with one.
     TMenuLoadResult Load(const QString &path, bool withAll = true);
     // The same from lines already read; returns the number of lines skipped.
     int LoadLines(const QStringList &lines, bool withAll = true);

@@ -31,6 +31,7 @@ private slots:
     void namesThatAreNotUtf8();
     void tooFewDescriptors();
     void unreadableFoldersAreNamed();
+    void memoryShortage();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -140,10 +141,13 @@ void TestCliSearch::reportText()
 
 void TestCliSearch::lowDescriptorLimit()
 {
-    // More identical files than the process may hold open: every one is compared.
+    // More identical files than the process may hold open: every one is
+    // compared. They are larger than the first block read, so they are held
+    // open between reads.
     TempTree t;
+    const QByteArray content(10000, 's');
     for (int i = 0; i < 250; ++i)
-        t.file(QStringLiteral("many/%1").arg(i), "the same bytes");
+        t.file(QStringLiteral("many/%1").arg(i), content);
     QString cli = qEnvironmentVariable("BRX_CLI");
     if (cli.isEmpty())
         cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
@@ -169,7 +173,7 @@ CliRun runShell(const QByteArray &script, const QStringList &args)
     CliRun run;
     if (!p.waitForFinished(60000))
         return run;
-    run.exitCode = p.exitCode();
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = p.readAllStandardOutput();
     run.err = p.readAllStandardError();
     return run;
@@ -257,6 +261,31 @@ void TestCliSearch::unreadableFoldersAreNamed()
     QCOMPARE(run.out.count('\n'), 2);
     QVERIFY2(run.err.contains("cannot read the folder " + QFile::encodeName(t.path("closed"))), run.err.constData());
     QVERIFY2(run.err.contains("Folders that could not be read : 1"), run.err.constData());
+}
+
+void TestCliSearch::memoryShortage()
+{
+    // Three large identical files (sparse: no disk used); under tighter and
+    // tighter address-space limits the program either finishes or fails with
+    // a message, never ends by a signal.
+    TempTree t;
+    for (const char *name : {"big1", "big2", "big3"}) {
+        QFile f(t.path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(20 * 1024 * 1024));
+    }
+    bool failedCleanly = false;
+    for (int limit : {60000, 70000, 80000, 90000, 110000, 150000}) {
+        const CliRun run = runShell("ulimit -v " + QByteArray::number(limit) + " && exec \"$0\" search \"$@\"",
+                                    {"--format", "fdupes", t.root()});
+        QVERIFY2(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 127,
+                 qPrintable(QStringLiteral("limit %1: exit %2 %3").arg(limit).arg(run.exitCode).arg(QString::fromUtf8(run.err))));
+        if (run.exitCode == 1) {
+            QVERIFY2(run.err.contains("Out of memory"), run.err.constData());
+            failedCleanly = true;
+        }
+    }
+    if (!failedCleanly)
+        qInfo("no limit made the search run out of memory here");
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)

@@ -427,8 +427,10 @@ void TestFileScan::vanishingAndUnreadableFolders()
 
 void TestFileScan::progressIsThrottled()
 {
+    // Enough folders that the first walk still runs when Start is called again.
     TempTree t;
-    for (int i = 0; i < 30; ++i)
+    constexpr int kFolders = 500;
+    for (int i = 0; i < kFolders; ++i)
         t.file(QStringLiteral("d%1/f").arg(i), "x");
     TmFileScanW scanner;
     TScannedList out;
@@ -441,11 +443,11 @@ void TestFileScan::progressIsThrottled()
     scanner.setUpdateInterval(60000);
     scanner.Start();
     scanner.WaitFor();
-    QCOMPARE(out.size(), size_t(30));
+    QCOMPARE(out.size(), size_t(kFolders));
     // The first folder is reported at once only when the interval has passed;
     // the closing report always comes, with the final count.
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.last().at(0).toInt(), 30);
+    QCOMPARE(spy.last().at(0).toInt(), kFolders);
     // It names the last folder entered, not the chosen one.
     const QString last = spy.last().at(1).toString();
     QVERIFY2(last.startsWith(t.root() + "d") && last.endsWith("/"), qPrintable(last));

@@ -1,8 +1,13 @@
+#include "TempTree.h"
 #include "engine/SimilarityPhases.h"
 #include "engine/StringComparison.h"
 
 #include <QRandomGenerator>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -356,6 +361,34 @@ private slots:
         QCOMPARE(counted.posts, (std::vector<std::pair<int64_t, int64_t>> { { 120, 50 }, { 120, 100 } }));
         QCOMPARE(int(open.ctx.CandidateFiles.size()), 99); // the 100th is not moved
         QCOMPARE(int(open.ctx.ScannedFiles.size()), 21);
+    }
+
+    void filesReplacedSinceTheScanAreNotRead()
+    {
+        TempTree t;
+        const QByteArray a = QFile::encodeName(t.file("a.mp3", "same"));
+        const QByteArray b = QFile::encodeName(t.file("b.mp3", "same"));
+        const QByteArray c = QFile::encodeName(t.file("c.mp3", "same"));
+        Search s;
+        s.ctx.criteria.isCompareArtist = s.ctx.criteria.isCompareTitle = s.ctx.criteria.isCompareAlbum = false;
+        for (const QByteArray &p : {a, b, c}) {
+            TNodeTagRec &rec = s.addTagged(s.ctx.ScannedFiles, p, {}, {}, {});
+            struct stat st;
+            QCOMPARE(lstat(p.constData(), &st), 0);
+            rec.Device = st.st_dev;
+            rec.Inode = st.st_ino;
+            rec.Size = st.st_size;
+        }
+        // b becomes a second name of a, c a link to it: neither is the scanned file.
+        QCOMPARE(unlink(b.constData()), 0);
+        QCOMPARE(link(a.constData(), b.constData()), 0);
+        QCOMPARE(unlink(c.constData()), 0);
+        QCOMPARE(symlink(a.constData(), c.constData()), 0);
+        FakeTagReader reader;
+        RecordingHost host;
+        CollectMp3Tags(s.ctx, host, reader);
+        QCOMPARE(reader.read, QList<QByteArray>{a});
+        QCOMPARE(int(s.ctx.CandidateFiles.size()), 1);
     }
 
     void mp3Groups()

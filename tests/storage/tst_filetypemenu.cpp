@@ -169,11 +169,14 @@ private slots:
         menu.LoadLines({ QStringLiteral("A (*.A) 1 2") });
         QCOMPARE(menu.Load(tree.path(QStringLiteral("none.ext"))).Status, TMenuLoadStatus::Missing);
         QVERIFY(menu.IsEmpty()); // not even "All"
+        // A file that exists but cannot be read still gives "All".
         QCOMPARE(menu.Load(tree.folder(QStringLiteral("dir.ext"))).Status, TMenuLoadStatus::NotAFile);
-        QVERIFY(menu.IsEmpty());
+        QCOMPARE(dump(menu.Entries()), QStringLiteral("All"));
         const QByteArray big
             = utf16le(QStringLiteral("A (*.A) 1 2\r\n")).leftJustified(TFileTypeMenu::MaxFileSize + 1, ' ');
         QCOMPARE(menu.Load(tree.file(QStringLiteral("big.ext"), big)).Status, TMenuLoadStatus::TooLarge);
+        QCOMPARE(dump(menu.Entries()), QStringLiteral("All"));
+        QCOMPARE(menu.Load(tree.folder(QStringLiteral("dir2.ext")), false).Status, TMenuLoadStatus::NotAFile);
         QVERIFY(menu.IsEmpty());
 
         // Garbage and a cut-off UTF-16 file load without a crash; what

@@ -391,7 +391,10 @@ void TestSessionFile::malformedFiles()
 {
     QFETCH(QString, damage);
     TempTree tree;
-    const TSessionData s = sampleSession(tree, smMp3);
+    // A broken search section would also leave the mode at its default, which
+    // misreads MP3 rows: those cases use rows of the default mode.
+    const bool xmlDamage = damage == "xml" || damage == "nested";
+    const TSessionData s = sampleSession(tree, xmlDamage ? smTrueDuplicate : smMp3);
     QString path = tree.path(QStringLiteral("s.brx"));
     QVERIFY(WriteSessionFile(path, s));
     QByteArray f = readAll(path);
