@@ -1,5 +1,7 @@
 #include "config/LinuxPlatformServices.h"
 
+#include "config/PathText.h"
+
 #include "config/SystemFolders.h"
 
 #include <QCoreApplication>
@@ -54,7 +56,7 @@ const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return TextToPath(path); // names that are not UTF-8 keep their bytes
 }
 
 // Closes its descriptor on every path.

@@ -1,5 +1,7 @@
 #include "results/FileProbe.h"
 
+#include "config/PathText.h"
+
 #include "config/DateTime.h"
 
 #include <QFile>
@@ -12,7 +14,7 @@ namespace brx {
 TFileStatus TDiskFileProbe::status(const QString &path, bool followLinks) const
 {
     TFileStatus result;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = TextToPath(path); // names that are not UTF-8 keep their bytes
     struct stat st;
     const int rc = followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
     if (rc != 0) {

@@ -1,5 +1,7 @@
 #include "results/ShellImageExtract.h"
 
+#include "config/PathText.h"
+
 #include "config/PlatformServices.h"
 #include "results/ThumbnailGeometry.h"
 
@@ -65,7 +67,7 @@ QImage TShellImageExtract::ToThumbnailBitmap(const QImage &picture)
 QImage TShellImageExtract::MakeThumbnail(const QString &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(TextToPath(path).constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? m_notFound : m_noThumbnail;
     // The platform opens regular files only: a FIFO or device is never read.
     const QImage picture = m_services.thumbnail(path, ThumbnailSize);

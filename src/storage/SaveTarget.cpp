@@ -1,5 +1,7 @@
 #include "storage/SaveTarget.h"
 
+#include "config/PathText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,7 +32,7 @@ QString SaveTargetOf(const QString &path, QString *reason)
     };
     if (path.isEmpty())
         return refuse(QStringLiteral("no file name"));
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = TextToPath(path);
     struct stat st;
     if (lstat(encoded.constData(), &st) != 0)
         return errno == ENOENT ? path : refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
@@ -53,7 +55,7 @@ bool CanSaveTo(const QString &path, QString *reason)
     if (target.isEmpty())
         return false;
     const QString folder = QFileInfo(target).absolutePath();
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = TextToPath(folder);
     struct stat st;
     if (stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (reason)
