@@ -863,6 +863,10 @@ void TformName::connectController()
         // Shown once the search has ended, never while a worker waits.
         QTimer::singleShot(0, this, [this, message] { m_env.prompts->error(message); });
     });
+    // The comparison ended early on an error: the groups found so far stay, and the user learns why.
+    connect(c, &TSearchController::comparisonError, this, [this](const QString &message) {
+        QTimer::singleShot(0, this, [this, message] { m_env.prompts->error(message); });
+    });
     connect(c, &TSearchController::searchEnded, this, &TformName::EndSearch);
 }
 
