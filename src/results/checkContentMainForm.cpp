@@ -1,13 +1,26 @@
 #include "results/checkContentMainForm.h"
 
+#include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
+#include "config/SearchCriteria.h"
 #include "config/Prompts.h"
+#include "results/FileActions.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/Marking.h"
+#include "results/MarkingConditions.h"
+#include "results/MovePass.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
 #include "results/StatisticsText.h"
+#include "results/UndoMoves.h"
+#include "results/conditionsForm.h"
+#include "results/errorForm.h"
+#include "results/folderMarkForm.h"
+#include "results/passProgressForm.h"
+#include "results/saveToForm.h"
+#include "results/undoForm.h"
+#include "storage/SessionLog.h"
 
 #if __has_include("results/searchForm.h")
 #include "results/searchForm.h"
@@ -26,6 +39,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -151,9 +166,15 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     statusRow->addStretch();
     statusRow->addWidget(m_markCounter);
 
+    m_toolBar = new QToolBar(QStringLiteral("Actions"));
+    m_toolBar->setObjectName(QStringLiteral("actionToolBar"));
+    m_toolBar->setAccessibleName(QStringLiteral("Actions"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
+    listLayout->addWidget(m_toolBar);
     listLayout->addWidget(m_view, 1);
     listLayout->addLayout(statusRow);
 
@@ -164,6 +185,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     layout->addWidget(m_stack);
 
     createActions();
+    createToolBar();
 
     connect(header, &QHeaderView::sectionClicked, this, &TformCheckContentMain::headerClicked);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -192,20 +214,24 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
 
 TformCheckContentMain::~TformCheckContentMain() = default;
 
+QAction *TformCheckContentMain::makeAction(
+    const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    return action;
+}
+
 void TformCheckContentMain::createActions()
 {
-    auto make = [this](const QString &caption, const QString &hint, const QKeySequence &shortcut,
-                    const char *name) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        return action;
-    };
+    const auto make = [this](const QString &caption, const QString &hint, const QKeySequence &shortcut,
+                          const char *name) { return makeAction(caption, hint, shortcut, name); };
     m_findAct = make(QStringLiteral("Find..."), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), "findAct");
     m_findAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
     m_findNextAct = make(QStringLiteral("Find next"), QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), "findNextAct");
@@ -222,8 +248,7 @@ void TformCheckContentMain::createActions()
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "copyFolderNameAct");
     m_propertiesAct = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
 
-    // Marking by folder comes with the marking windows.
-    m_markSameFolderAct->setEnabled(false);
+    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder);
     connect(m_toggleSelAct, &QAction::triggered, this, &TformCheckContentMain::ToggleSelected);
 
     connect(m_findAct, &QAction::triggered, this, &TformCheckContentMain::Find);
@@ -253,7 +278,8 @@ void TformCheckContentMain::createActions()
 QList<QAction *> TformCheckContentMain::windowActions() const
 {
     return { m_findAct, m_findNextAct, m_openAct, m_openFolderAct, m_toggleSelAct, m_markSameFolderAct,
-        m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct };
+        m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct, m_cCheckAct, m_delCheckAct, m_RemFromListAct,
+        m_movetoAct, m_undoAct, m_filterAct };
 }
 
 void TformCheckContentMain::showPerformSearch(bool show)
@@ -272,6 +298,9 @@ void TformCheckContentMain::AutoHideColumns(quint8 mode)
     for (int column = 0; column < ResultColumnCount; ++column)
         m_view->setColumnHidden(column, !shown[size_t(column)]);
     m_model.setSearchMode(mode);
+    // The music and picture rules read keys that only their modes' rows hold.
+    m_musicMenu->menuAction()->setVisible(mode == smMp3);
+    m_pictureMenu->menuAction()->setVisible(mode == smPicture);
 }
 
 void TformCheckContentMain::clearSortIndicator()
@@ -305,21 +334,35 @@ QString TformCheckContentMain::focusedPath() const
 void TformCheckContentMain::updateFocusActions()
 {
     const bool focused = focusedRow() >= 0;
-    for (QAction *action :
-        { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct, m_toggleSelAct })
-        action->setEnabled(focused);
+    for (QAction *action : { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct,
+             m_toggleSelAct, m_markSameFolderAct })
+        action->setEnabled(focused && !m_busy);
+}
+
+void TformCheckContentMain::checkEnable()
+{
+    const bool hasRows = MarkingActionState(m_model.list()).listCommands && !m_busy;
+    for (QAction *action : { m_cCheckAct, m_findAct, m_findNextAct, m_filterAct })
+        action->setEnabled(hasRows);
+    m_markCounter->setVisible(hasRows);
+}
+
+void TformCheckContentMain::deleteCheckEnable()
+{
+    const bool marked = MarkingActionState(m_model.list()).markedCommands && !m_busy;
+    for (QAction *action : { m_delCheckAct, m_RemFromListAct, m_movetoAct })
+        action->setEnabled(marked);
+    if (m_info)
+        m_model.list().RecountStatistics(*m_info);
+    ShowStatistics();
 }
 
 void TformCheckContentMain::updateAllAction()
 {
-    const bool hasRows = m_model.list().count() > 0;
-    m_findAct->setEnabled(hasRows);
-    m_findNextAct->setEnabled(hasRows);
-    m_markCounter->setVisible(hasRows);
+    deleteCheckEnable();
+    checkEnable();
     updateFocusActions();
-    if (m_info)
-        m_model.list().RecountStatistics(*m_info);
-    ShowStatistics();
+    m_undoAct->setEnabled(!m_busy && m_context.log && m_context.log->IsAnyMovedFile());
 }
 
 void TformCheckContentMain::ShowStatistics()
@@ -446,6 +489,427 @@ void TformCheckContentMain::ShowProperties()
                                  locale.toString(info.birthTime(), QLocale::ShortFormat), info.owner(), info.group(),
                                  permissions);
     m_prompts.information(text, QStringLiteral("Properties"));
+}
+
+// --- the tool bar ---
+
+void TformCheckContentMain::createToolBar()
+{
+    m_cCheckAct = makeAction(QStringLiteral("Mark"), QStringLiteral("Auto mark"), {}, "cCheckAct");
+    m_cCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("checkbox"), QIcon::fromTheme(QStringLiteral("object-select"))));
+    m_RemFromListAct = makeAction(QStringLiteral("Remove"),
+        QStringLiteral("Remove marked files from list (actual file not deleted)"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+        "RemFromListAct");
+    m_RemFromListAct->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    m_delCheckAct = makeAction(
+        QStringLiteral("Delete"), QStringLiteral("Delete marked files"), QKeySequence(Qt::Key_Delete), "delCheckAct");
+    m_delCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    m_movetoAct = makeAction(QStringLiteral("Move To"), QStringLiteral("Move marked files"), {}, "movetoAct");
+    m_movetoAct->setIcon(QIcon::fromTheme(QStringLiteral("go-jump"), QIcon::fromTheme(QStringLiteral("folder-move"))));
+    m_undoAct = makeAction(QStringLiteral("Undo Move"), QStringLiteral("Undo moved files"), {}, "undoAct");
+    m_undoAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    m_filterAct = makeAction(QStringLiteral("Filter"), QString(), {}, "filterAct");
+
+    // The Mark menu; each rule entry carries its tag.
+    m_autoMarkPopup = new QMenu(QStringLiteral("Mark"), this);
+    m_autoMarkPopup->setObjectName(QStringLiteral("AutoMarkPopup"));
+    const auto rule = [this](QMenu *menu, const QString &caption, int tag) {
+        QAction *action = menu->addAction(caption);
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] {
+            closeMenus();
+            AutoMarkClick(tag);
+        });
+    };
+    rule(m_autoMarkPopup, QStringLiteral("All"), amAll);
+    rule(m_autoMarkPopup, QStringLiteral("None"), amNone);
+    rule(m_autoMarkPopup, QStringLiteral("Invert"), amInvert);
+    m_autoMarkPopup->addSeparator();
+    rule(m_autoMarkPopup, QStringLiteral("By folder, type, etc..."), amAdvanced);
+    m_autoMarkPopup->addSeparator();
+    m_generalMenu = m_autoMarkPopup->addMenu(QStringLiteral("General"));
+    rule(m_generalMenu, QStringLiteral("Older"), amOlder);
+    rule(m_generalMenu, QStringLiteral("Newer"), amNewer);
+    rule(m_generalMenu, QStringLiteral("Smaller"), amSmaller);
+    rule(m_generalMenu, QStringLiteral("Bigger"), amBigger);
+    m_musicMenu = m_autoMarkPopup->addMenu(QStringLiteral("Music"));
+    rule(m_musicMenu, QStringLiteral("Lower bitrate"), amLowerBitrate);
+    rule(m_musicMenu, QStringLiteral("Higher bitrate"), amHigherBitrate);
+    rule(m_musicMenu, QStringLiteral("Shorter track"), amShorterTrack);
+    rule(m_musicMenu, QStringLiteral("Longer track"), amLongerTrack);
+    m_pictureMenu = m_autoMarkPopup->addMenu(QStringLiteral("Picture"));
+    rule(m_pictureMenu, QStringLiteral("Smaller dimension"), amSmallerDimension);
+    rule(m_pictureMenu, QStringLiteral("Bigger dimension"), amBiggerDimension);
+    m_musicMenu->menuAction()->setVisible(false);
+    m_pictureMenu->menuAction()->setVisible(false);
+    m_autoMarkPopup->addSeparator();
+    QAction *sameFolder = m_autoMarkPopup->addAction(QStringLiteral("Same folder as selected..."));
+    connect(sameFolder, &QAction::triggered, this, [this] {
+        closeMenus();
+        MarkSameFolder();
+    });
+    m_cCheckAct->setMenu(m_autoMarkPopup);
+
+    m_filterMenu = new QMenu(QStringLiteral("Filter"), this);
+    m_filterMenu->setObjectName(QStringLiteral("filterMenu"));
+    m_Define1Act = m_filterMenu->addAction(QStringLiteral("Configure..."));
+    m_Define1Act->setObjectName(QStringLiteral("Define1"));
+    m_On1Act = m_filterMenu->addAction(QStringLiteral("Activate"));
+    m_On1Act->setObjectName(QStringLiteral("On1"));
+    connect(m_Define1Act, &QAction::triggered, this, [this] {
+        closeMenus();
+        configureFilter();
+    });
+    connect(m_On1Act, &QAction::triggered, this, [this] {
+        closeMenus();
+        toggleFilter();
+    });
+    m_filterAct->setMenu(m_filterMenu);
+
+    for (QAction *action : { m_cCheckAct, m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct, m_filterAct })
+        m_toolBar->addAction(action);
+    // The drop-down buttons: the arrow opens the menu as usual, and the button
+    // itself opens it too (without a nested loop, so a screen reader's
+    // "press" returns at once).
+    const std::pair<QAction *, QMenu *> dropDowns[] = { { m_cCheckAct, m_autoMarkPopup }, { m_filterAct, m_filterMenu } };
+    for (const auto &[action, menu] : dropDowns) {
+        auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action));
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setAccessibleName(action->text());
+        button->setAccessibleDescription(action->toolTip());
+        connect(action, &QAction::triggered, this, [button, action, menu] {
+            if (action->isEnabled())
+                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+    }
+    for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
+        if (QWidget *button = m_toolBar->widgetForAction(action)) {
+            button->setAccessibleName(action->text());
+            button->setAccessibleDescription(action->toolTip());
+        }
+    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute);
+    connect(m_RemFromListAct, &QAction::triggered, this, &TformCheckContentMain::RemFromListActExecute);
+    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute);
+    connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute);
+    setFilterOn(false);
+}
+
+void TformCheckContentMain::closeMenus()
+{
+    // An entry run by a screen reader leaves its menus open; the mouse
+    // closes them itself.
+    for (QMenu *menu : { m_generalMenu, m_musicMenu, m_pictureMenu, m_autoMarkPopup, m_filterMenu })
+        menu->hide();
+}
+
+QToolButton *TformCheckContentMain::filterButton() const
+{
+    return qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_filterAct));
+}
+
+std::vector<int> TformCheckContentMain::selectedRows() const
+{
+    std::vector<int> rows;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    rows.reserve(size_t(selected.size()));
+    for (const QModelIndex &index : selected)
+        rows.push_back(index.row());
+    return rows;
+}
+
+void TformCheckContentMain::focusRow(int row)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const QModelIndex index = m_model.index(row, 0);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TformCheckContentMain::syncHiddenRows()
+{
+    const TResultList &rows = m_model.list();
+    for (int row = 0; row < rows.count(); ++row) {
+        const bool hidden = rows.row(row).isHidden();
+        if (m_view->isRowHidden(row, QModelIndex()) != hidden)
+            m_view->setRowHidden(row, QModelIndex(), hidden);
+    }
+}
+
+// --- marking ---
+
+TformFolderMark *TformCheckContentMain::folderMarkForm()
+{
+    if (!m_folderMarkForm)
+        m_folderMarkForm = new TformFolderMark(m_prompts, this);
+    return m_folderMarkForm;
+}
+
+TformCheckingEngine *TformCheckContentMain::checkingEngineForm()
+{
+    if (!m_checkingEngineForm)
+        m_checkingEngineForm = new TformCheckingEngine(m_prompts, this);
+    m_checkingEngineForm->setList(&m_model.list());
+    return m_checkingEngineForm;
+}
+
+TformFilter *TformCheckContentMain::filterForm()
+{
+    if (!m_filterForm)
+        m_filterForm = new TformFilter(m_prompts, this);
+    m_filterForm->setList(&m_model.list());
+    return m_filterForm;
+}
+
+TformSaveTo *TformCheckContentMain::saveToForm()
+{
+    if (!m_saveToForm)
+        m_saveToForm = new TformSaveTo(m_prompts, this);
+    return m_saveToForm;
+}
+
+void TformCheckContentMain::resetMarkingWindows()
+{
+    for (QDialog *form : { static_cast<QDialog *>(m_folderMarkForm), static_cast<QDialog *>(m_checkingEngineForm),
+             static_cast<QDialog *>(m_filterForm) })
+        delete form;
+    m_folderMarkForm = nullptr;
+    m_checkingEngineForm = nullptr;
+    m_filterForm = nullptr;
+}
+
+void TformCheckContentMain::AutoMarkClick(int tag)
+{
+    if (m_busy)
+        return;
+    if (tag != amAdvanced) {
+        if (AutoMark(m_model.list(), tag))
+            updateAllAction();
+        return;
+    }
+    TformCheckingEngine *form = checkingEngineForm();
+    if (form->exec() != QDialog::Accepted)
+        return;
+    const TMarkingConditions conditions = form->conditions();
+    const int action = form->action();
+    const bool exceptOne = form->exceptOne();
+    runMarkingPass(QStringLiteral("Marking items..."), [&](const std::function<void(int, int)> &progress) {
+        return DoMarking(m_model.list(), conditions, action, exceptOne, m_aborted, progress);
+    });
+}
+
+void TformCheckContentMain::MarkSameFolder()
+{
+    if (m_busy)
+        return;
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) {
+        m_prompts.information(QStringLiteral("Select at least a file"));
+        return;
+    }
+    TformFolderMark *form = folderMarkForm();
+    form->setFolders(FoldersOfRows(m_model.list(), rows));
+    if (form->exec() != QDialog::Accepted)
+        return;
+    brx::MarkSameFolder(m_model.list(), form->folderLines(), form->includeSubFolders(), form->action(),
+        form->exceptOne());
+    updateAllAction();
+}
+
+void TformCheckContentMain::runMarkingPass(
+    const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass)
+{
+    m_aborted = false;
+    m_busy = true;
+    updateAllAction();
+    {
+        TformPassProgress progress(caption, m_aborted, this);
+        progress.run([&] {
+            pass([&progress](int walked, int total) { progress.setProgress(total, walked); });
+            return true;
+        });
+    }
+    m_busy = false;
+    syncHiddenRows();
+    updateAllAction();
+}
+
+// --- the group filter ---
+
+void TformCheckContentMain::setFilterOn(bool on)
+{
+    m_filterOn = on;
+    const QString hint = on ? QStringLiteral("Filter shown groups (filter is on)")
+                            : QStringLiteral("Filter shown groups (filter is off)");
+    m_filterAct->setToolTip(hint);
+    m_filterAct->setStatusTip(hint);
+    m_filterAct->setIcon(QIcon::fromTheme(on ? QStringLiteral("view-filter") : QStringLiteral("view-list-details"),
+        QIcon::fromTheme(QStringLiteral("view-filter"))));
+    m_On1Act->setText(on ? QStringLiteral("Deactivate") : QStringLiteral("Activate"));
+    if (QToolButton *button = filterButton()) {
+        QFont font = button->font();
+        font.setBold(on);
+        button->setFont(font);
+        QPalette palette = m_toolBar->palette();
+        if (on)
+            palette.setColor(QPalette::ButtonText, Qt::red);
+        button->setPalette(palette);
+        button->setAccessibleDescription(hint);
+    }
+}
+
+void TformCheckContentMain::runFilterPass(const QString &caption)
+{
+    TformFilter *form = filterForm();
+    const TMarkingConditions conditions = form->conditions();
+    const int action = form->action();
+    const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
+    runMarkingPass(caption, [&](const std::function<void(int, int)> &progress) {
+        return DoFiltering(m_model.list(), conditions, action, deleteIfNoPair, m_aborted, progress);
+    });
+    setFilterOn(true);
+}
+
+void TformCheckContentMain::runShowAllPass()
+{
+    const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
+    runMarkingPass(QStringLiteral("Unfiltering group..."), [&](const std::function<void(int, int)> &progress) {
+        return ShowAllGroups(m_model.list(), deleteIfNoPair, m_aborted, progress);
+    });
+    setFilterOn(false);
+}
+
+void TformCheckContentMain::configureFilter()
+{
+    if (m_busy)
+        return;
+    if (filterForm()->exec() != QDialog::Accepted)
+        return;
+    runFilterPass(m_filterOn ? QStringLiteral("Marking items...") : QStringLiteral("Filtering group..."));
+}
+
+void TformCheckContentMain::toggleFilter()
+{
+    if (m_busy)
+        return;
+    if (m_filterOn) {
+        runShowAllPass();
+        return;
+    }
+    // Nothing configured yet: the filter window comes first.
+    if (!filterForm()->conditions().UseFolder && !filterForm()->conditions().UseExtension
+        && !filterForm()->conditions().UseSize && !filterForm()->conditions().UseDate) {
+        configureFilter();
+        return;
+    }
+    runFilterPass(QStringLiteral("Filtering group..."));
+}
+
+void TformCheckContentMain::deactivateFilter()
+{
+    if (m_filterOn)
+        runShowAllPass();
+}
+
+// --- file actions ---
+
+void TformCheckContentMain::runFileAction(TFileActionPass &pass, QWidget *progress)
+{
+    auto *runner = static_cast<TStepRunner *>(progress);
+    pass.OnFocusRow = [this](int row) { focusRow(row); };
+    m_busy = true;
+    updateAllAction();
+    runner->run([this, &pass] { return pass.Step(m_stepBudget); }, qobject_cast<TformDeleteProgress *>(runner) ? 200 : 0);
+    m_busy = false;
+    afterFileAction(pass);
+}
+
+void TformCheckContentMain::afterFileAction(TFileActionPass &pass)
+{
+    if (pass.SessionModified() && m_context.sessionModified)
+        m_context.sessionModified();
+    syncHiddenRows();
+    updateAllAction();
+    showErrors(pass.Errors());
+}
+
+void TformCheckContentMain::showErrors(const QStringList &lines)
+{
+    m_lastErrors = lines;
+    if (lines.isEmpty())
+        return;
+    TformError form(this);
+    form.setLines(lines);
+    form.exec();
+}
+
+static bool contextReady(const TResultActionContext &context, const TInfo *info)
+{
+    return context.options && context.log && info;
+}
+
+void TformCheckContentMain::delCheckActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    if (!ConfirmDelete(m_prompts, *m_context.options))
+        return;
+    m_aborted = false;
+    TDeletePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TformDeleteProgress progress(m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.percent, p.path); };
+    runFileAction(pass, &progress);
+}
+
+void TformCheckContentMain::RemFromListActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    if (!ConfirmRemove(m_prompts, *m_context.options))
+        return;
+    m_aborted = false;
+    TRemovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TformPassProgress progress(QLatin1String(RemovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    runFileAction(pass, &progress);
+}
+
+void TformCheckContentMain::copyToActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    TformSaveTo *form = saveToForm();
+    if (form->exec() != QDialog::Accepted)
+        return;
+    m_aborted = false;
+    TMovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
+        form->folder(), form->conflict());
+    TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    runFileAction(pass, &progress);
+}
+
+void TformCheckContentMain::undoActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info))
+        return;
+    TformUndo form(UndoEntriesFromLog(m_context.log->Lines()), m_prompts, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    m_aborted = false;
+    TUndoPass pass({ nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
+        form.selectedEntries());
+    TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    m_busy = true;
+    updateAllAction();
+    progress.run([this, &pass] { return pass.Step(m_stepBudget); });
+    m_busy = false;
+    // The shortened log is stored with a saved session at once.
+    if (pass.LinesDeleted() > 0 && m_context.undoShortenedLog)
+        m_context.undoShortenedLog();
+    updateAllAction();
+    showErrors(pass.Errors());
 }
 
 } // namespace brx
