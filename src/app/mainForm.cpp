@@ -426,6 +426,7 @@ QWidget *TformName::buildTypesArea()
     m_extMemo->setAccessibleName(QStringLiteral("File types"));
     m_extMemo->setTabChangesFocus(true);
     m_addBtn = new QToolButton;
+    m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setText(QStringLiteral("Add"));
     m_addBtn->setAccessibleName(QStringLiteral("Add"));
     m_addBtn->setPopupMode(QToolButton::InstantPopup);

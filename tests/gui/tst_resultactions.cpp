@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -393,8 +395,8 @@ void TestResultActions::filterButtonStates()
 void TestResultActions::deleteRemovesExactlyTheMarkedRows()
 {
     Fixture f;
-    const QStringList files
-        = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 }, { "a/2", 2 }, { "b/2", 2 }, { "a/3", 3 }, { "b/3", 3 } });
+    const QStringList files = f.files(
+        { { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 }, { "a/2", 2 }, { "b/2", 2 }, { "a/3", 3 }, { "b/3", 3 } });
     f.mark({ 1, 2, 4 });
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
     QString label;
@@ -405,10 +407,12 @@ void TestResultActions::deleteRemovesExactlyTheMarkedRows()
     f.form.deleteAction()->trigger();
     QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to delete marked item ?" });
     QVERIFY(f.prompts.unanswered().isEmpty());
+    const QList<int> gone { 1, 2, 4 };
     for (int i = 0; i < files.size(); ++i)
-        QCOMPARE(QFileInfo::exists(files[i]), !QList<int> { 1, 2, 4 }.contains(i));
+        QCOMPARE(QFileInfo::exists(files[i]), !gone.contains(i));
     QCOMPARE(f.platform.callsOf(QStringLiteral("moveToTrash")).size(), 3);
-    QCOMPARE(f.paths(), (QStringList { files[0], files[3], files[5], files[6] }));
+    const QStringList left { files[0], files[3], files[5], files[6] };
+    QCOMPARE(f.paths(), left);
     QCOMPARE(f.sessionModified, 1);
     QCOMPARE(f.info.DeletedFile, 3);
     QVERIFY(f.form.lastErrors().isEmpty());
