@@ -27,6 +27,8 @@
 #define BRX_HAVE_SEARCH_FORM 1
 #endif
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -37,8 +39,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -71,6 +75,72 @@ protected:
             option->state &= ~QStyle::State_Enabled;
     }
 };
+
+// The tool bar's drop-down buttons as a screen reader sees them: the menu
+// as their child, and "press" / "show menu" opening it without a nested event
+// loop (a split tool button's own "show menu" runs one, so the reader's call
+// would not return until the menu closed).
+class TDropDownButton final : public QToolButton
+{
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
+
+void popupBelow(QToolButton *button)
+{
+    if (button->isEnabled() && button->menu())
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+class DropDownAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DropDownAccessible(QToolButton *button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu)
+    {
+    }
+    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+    int childCount() const override { return button()->menu() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && button()->menu() ? QAccessible::queryAccessibleInterface(button()->menu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && button()->menu() && child->object() == button()->menu() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        if (!button()->isEnabled())
+            return {};
+        return { pressAction(), showMenuAction() };
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() && name != showMenuAction())
+            return;
+        QPointer<QToolButton> target = button();
+        QTimer::singleShot(0, target, [target] {
+            if (target)
+                popupBelow(target);
+        });
+    }
+};
+
+QAccessibleInterface *dropDownFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String(TDropDownButton::staticMetaObject.className()))
+        if (auto *button = qobject_cast<TDropDownButton *>(object))
+            return new DropDownAccessible(button);
+    return nullptr;
+}
 
 // Enter opens the focused file; everything else is the view's.
 class EnterFilter final : public QObject
@@ -248,7 +318,7 @@ void TformCheckContentMain::createActions()
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "copyFolderNameAct");
     m_propertiesAct = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
 
-    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder);
+    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder, Qt::QueuedConnection);
     connect(m_toggleSelAct, &QAction::triggered, this, &TformCheckContentMain::ToggleSelected);
 
     connect(m_findAct, &QAction::triggered, this, &TformCheckContentMain::Find);
@@ -495,6 +565,11 @@ void TformCheckContentMain::ShowProperties()
 
 void TformCheckContentMain::createToolBar()
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(dropDownFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_cCheckAct = makeAction(QStringLiteral("Mark"), QStringLiteral("Auto mark"), {}, "cCheckAct");
     m_cCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("checkbox"), QIcon::fromTheme(QStringLiteral("object-select"))));
     m_RemFromListAct = makeAction(QStringLiteral("Remove"),
@@ -516,10 +591,13 @@ void TformCheckContentMain::createToolBar()
     const auto rule = [this](QMenu *menu, const QString &caption, int tag) {
         QAction *action = menu->addAction(caption);
         action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] {
-            closeMenus();
-            AutoMarkClick(tag);
-        });
+        connect(
+            action, &QAction::triggered, this,
+            [this, tag] {
+                closeMenus();
+                AutoMarkClick(tag);
+            },
+            Qt::QueuedConnection);
     };
     rule(m_autoMarkPopup, QStringLiteral("All"), amAll);
     rule(m_autoMarkPopup, QStringLiteral("None"), amNone);
@@ -544,11 +622,13 @@ void TformCheckContentMain::createToolBar()
     m_pictureMenu->menuAction()->setVisible(false);
     m_autoMarkPopup->addSeparator();
     QAction *sameFolder = m_autoMarkPopup->addAction(QStringLiteral("Same folder as selected..."));
-    connect(sameFolder, &QAction::triggered, this, [this] {
-        closeMenus();
-        MarkSameFolder();
-    });
-    m_cCheckAct->setMenu(m_autoMarkPopup);
+    connect(
+        sameFolder, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            MarkSameFolder();
+        },
+        Qt::QueuedConnection);
 
     m_filterMenu = new QMenu(QStringLiteral("Filter"), this);
     m_filterMenu->setObjectName(QStringLiteral("filterMenu"));
@@ -556,41 +636,54 @@ void TformCheckContentMain::createToolBar()
     m_Define1Act->setObjectName(QStringLiteral("Define1"));
     m_On1Act = m_filterMenu->addAction(QStringLiteral("Activate"));
     m_On1Act->setObjectName(QStringLiteral("On1"));
-    connect(m_Define1Act, &QAction::triggered, this, [this] {
-        closeMenus();
-        configureFilter();
-    });
-    connect(m_On1Act, &QAction::triggered, this, [this] {
-        closeMenus();
-        toggleFilter();
-    });
-    m_filterAct->setMenu(m_filterMenu);
+    connect(
+        m_Define1Act, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            configureFilter();
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_On1Act, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            toggleFilter();
+        },
+        Qt::QueuedConnection);
 
-    for (QAction *action : { m_cCheckAct, m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct, m_filterAct })
-        m_toolBar->addAction(action);
     // The drop-down buttons: the arrow opens the menu as usual, and the button
-    // itself opens it too (without a nested loop, so a screen reader's
-    // "press" returns at once).
-    const std::pair<QAction *, QMenu *> dropDowns[] = { { m_cCheckAct, m_autoMarkPopup }, { m_filterAct, m_filterMenu } };
-    for (const auto &[action, menu] : dropDowns) {
-        auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action));
+    // itself opens it too.
+    const auto dropDown = [this](QAction *action, QMenu *menu) {
+        auto *button = new TDropDownButton;
+        button->setDefaultAction(action);
+        button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setToolButtonStyle(m_toolBar->toolButtonStyle());
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setAccessibleName(action->text());
         button->setAccessibleDescription(action->toolTip());
-        connect(action, &QAction::triggered, this, [button, action, menu] {
-            if (action->isEnabled())
-                menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-        });
-    }
+        connect(action, &QAction::triggered, button, [button] { popupBelow(button); });
+        return button;
+    };
+    m_markButton = dropDown(m_cCheckAct, m_autoMarkPopup);
+    m_filterButton = dropDown(m_filterAct, m_filterMenu);
+    m_toolBar->addWidget(m_markButton);
+    for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
+        m_toolBar->addAction(action);
+    m_toolBar->addWidget(m_filterButton);
     for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
         if (QWidget *button = m_toolBar->widgetForAction(action)) {
             button->setAccessibleName(action->text());
             button->setAccessibleDescription(action->toolTip());
         }
-    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute);
-    connect(m_RemFromListAct, &QAction::triggered, this, &TformCheckContentMain::RemFromListActExecute);
-    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute);
-    connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute);
+    // Commands that open modal windows run after the event that asked for
+    // them has returned: a screen reader's "press" gets its answer at once.
+    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute, Qt::QueuedConnection);
+    connect(m_RemFromListAct, &QAction::triggered, this, &TformCheckContentMain::RemFromListActExecute,
+        Qt::QueuedConnection);
+    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute, Qt::QueuedConnection);
+    connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute, Qt::QueuedConnection);
     setFilterOn(false);
 }
 
@@ -604,7 +697,7 @@ void TformCheckContentMain::closeMenus()
 
 QToolButton *TformCheckContentMain::filterButton() const
 {
-    return qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_filterAct));
+    return m_filterButton;
 }
 
 std::vector<int> TformCheckContentMain::selectedRows() const
@@ -913,3 +1006,5 @@ void TformCheckContentMain::undoActExecute()
 }
 
 } // namespace brx
+
+#include "checkContentMainForm.moc"

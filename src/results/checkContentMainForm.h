@@ -134,6 +134,7 @@ public:
     QAction *filterToggleAction() const { return m_On1Act; }
     QAction *filterConfigureAction() const { return m_Define1Act; }
     QToolButton *filterButton() const;
+    QToolButton *markButton() const { return m_markButton; }
     QAction *markSameFolderAction() const { return m_markSameFolderAct; }
     // The marking windows, made when first needed.
     TformFolderMark *folderMarkForm();
@@ -212,6 +213,8 @@ private:
     QAction *m_movetoAct = nullptr;
     QAction *m_undoAct = nullptr;
     QAction *m_filterAct = nullptr;
+    QToolButton *m_markButton = nullptr;
+    QToolButton *m_filterButton = nullptr;
     QAction *m_Define1Act = nullptr;
     QAction *m_On1Act = nullptr;
 

@@ -47,8 +47,13 @@ def start(tree):
     with open(os.path.join(data, "shellOpen.bxo"), "w", encoding="utf-8") as f:
         f.write(f"0\n{tree}\n")
     with open(os.path.join(data, "pair2Gon 1.0.ini"), "w", encoding="utf-8") as f:
-        f.write("[CheckContent]\ndeleteIfNoPair=0\n")
+        f.write("[Check Content]\ndeleteIfNoPair=0\n")
     return App(["-shell"], home=home)
+
+
+def find_any(root, name, timeout=10):
+    """An object of any role with this name."""
+    return wait_for(lambda: find_in(root, None, name), timeout, f"'{name}'")
 
 
 def do_action(acc, *names):
@@ -91,22 +96,25 @@ def test_mark_older_and_delete():
             raise E2EError(f"{len(rows)} rows after the search, expected {len(kept) + len(deleted)}")
         screenshot("10-result-window-tool-bar")
 
-        mark = find(window, None, "Mark")
+        mark = find_any(window, "Mark")
         wait_for(lambda: is_enabled(mark), 10, "'Mark' to be enabled")
-        delete = find(window, None, "Delete")
+        delete = find_any(window, "Delete")
         if is_enabled(delete):
             raise E2EError("'Delete' is enabled with nothing marked")
+        log("opening the Mark menu")
         press(mark)
         general = menu_item(app, "General")
-        do_action(general, "Show Menu", "showMenu", "Press", "press")
+        do_action(general, "ShowMenu", "Show Menu", "showMenu")
         older = menu_item(app, "Older")
         screenshot("11-mark-menu")
-        do_action(older, "Press", "press")
+        log("Older")
+        do_action(older, "Press", "press", "Toggle")
         wait_for(lambda: is_enabled(delete), 10, "'Delete' to be enabled after marking")
 
+        log("Delete")
         press(delete)
-        box = find(app.root, None, "Confirmation", timeout=15)
-        find(box, None, "Are you sure to delete marked item ?")
+        box = find_any(app.root, "Confirmation", timeout=15)
+        find_any(box, "Are you sure to delete marked item ?")
         screenshot("12-delete-confirmation")
         press(find(box, pyatspi.ROLE_PUSH_BUTTON, "Yes"))
 
@@ -124,8 +132,15 @@ def test_mark_older_and_delete():
         if len(trash_files) != len(deleted):
             raise E2EError(f"the trash holds {trash_files}")
 
-        remaining = wait_for(lambda: (lambda r: r if len(r) == len(kept) else None)(table_rows(table)), 20,
-                             f"{len(kept)} rows left in the list")
+        seen = []
+
+        def rows_left():
+            seen[:] = table_rows(table)
+            return seen if len(seen) == len(kept) else None
+        try:
+            remaining = wait_for(rows_left, 20, f"{len(kept)} rows left in the list")
+        except E2EError:
+            raise E2EError(f"rows left in the list: {seen}")
         shown = {row["Folder"] + row["Name"] for row in remaining}
         if shown != kept:
             raise E2EError(f"rows left {sorted(shown)}, expected {sorted(kept)}")

@@ -20,6 +20,8 @@
 #include "ScriptedPrompts.h"
 #include "TempTree.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -39,6 +41,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -152,6 +155,14 @@ void onModal(std::function<void(T *)> fn)
     timer->start();
 }
 
+// Runs a command as a click does: the window's commands run once the
+// event that asked for them has returned.
+void fire(QAction *action)
+{
+    action->trigger();
+    QCoreApplication::processEvents();
+}
+
 QAction *menuEntry(QMenu *menu, const QString &caption)
 {
     for (QAction *action : menu->actions()) {
@@ -213,7 +224,17 @@ void TestResultActions::toolBarAndEnabling()
         QCOMPARE(e.action->toolTip(), QLatin1String(e.hint));
         QCOMPARE(e.action->shortcut(), e.key);
         QVERIFY2(!e.action->isEnabled(), e.caption); // an empty list
-        QVERIFY(f.form.toolBar()->actions().contains(e.action));
+        const QList<QToolButton *> buttons = f.form.toolBar()->findChildren<QToolButton *>();
+        QVERIFY(std::any_of(buttons.begin(), buttons.end(),
+            [&e](QToolButton *button) { return button->defaultAction() == e.action; }));
+    }
+    // A screen reader finds the menus under their buttons.
+    for (QToolButton *button : { f.form.markButton(), f.form.filterButton() }) {
+        QVERIFY(button && button->menu());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->childCount(), 1);
+        QCOMPARE(accessible->child(0)->object(), button->menu());
     }
     QCOMPARE(captions(f.form.autoMarkPopup()),
         (QStringList { "All", "None", "Invert", "", "By folder, type, etc...", "", "General", "Music", "Picture", "",
@@ -248,13 +269,13 @@ void TestResultActions::markMenuRules()
 {
     Fixture f;
     f.rows({ { "/a/1", 10, 1 }, { "/b/1", 30, 1 }, { "/c/1", 20, 1 }, { "/a/2", 5, 2 }, { "/b/2", 7, 2 } });
-    menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller"))->trigger();
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller")));
     QCOMPARE(f.marked(), (QList<int> { 0, 2, 3 })); // the biggest of each group stays
     QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 3 of 5 files [35 Byte]"));
     QVERIFY(f.form.deleteAction()->isEnabled());
-    menuEntry(f.form.autoMarkPopup(), QStringLiteral("Invert"))->trigger();
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Invert")));
     QCOMPARE(f.marked(), (QList<int> { 1, 4 }));
-    menuEntry(f.form.autoMarkPopup(), QStringLiteral("None"))->trigger();
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("None")));
     QVERIFY(f.marked().isEmpty());
     QVERIFY(!f.form.deleteAction()->isEnabled());
 }
@@ -281,7 +302,7 @@ void TestResultActions::sameFolderDialog()
         dialog->actionGroup()->button(fmMarkMatched)->setChecked(true);
         dialog->markExceptOneButton()->click();
     });
-    f.form.markSameFolderAction()->trigger();
+    fire(f.form.markSameFolderAction());
     QCOMPARE(shownFolders, QStringList { "/a/" });
     QVERIFY(stayedOpen);
     QCOMPARE(f.prompts.texts().last(), QStringLiteral("Please select a folder first"));
@@ -363,7 +384,7 @@ void TestResultActions::filterButtonStates()
         QVERIFY(dialog->checkExtension(QStringLiteral("mp3")));
         dialog->okButton()->click();
     });
-    f.form.filterConfigureAction()->trigger();
+    fire(f.form.filterConfigureAction());
     QVERIFY(f.form.isFilterOn());
     QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is on)"));
     QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
@@ -373,10 +394,10 @@ void TestResultActions::filterButtonStates()
     QVERIFY(!f.form.list()->isRowHidden(0, {}) && !f.form.list()->isRowHidden(1, {}));
     QVERIFY(f.form.list()->isRowHidden(2, {}) && f.form.list()->isRowHidden(3, {}));
     // "All" leaves the hidden group alone.
-    menuEntry(f.form.autoMarkPopup(), QStringLiteral("All"))->trigger();
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("All")));
     QCOMPARE(f.marked(), (QList<int> { 0, 1 }));
 
-    f.form.filterToggleAction()->trigger();
+    fire(f.form.filterToggleAction());
     QVERIFY(!f.form.isFilterOn());
     QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
     QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Activate"));
@@ -384,7 +405,7 @@ void TestResultActions::filterButtonStates()
     for (int row = 0; row < 4; ++row)
         QVERIFY(!f.form.list()->isRowHidden(row, {}));
     // "Activate" again uses the kept settings without asking.
-    f.form.filterToggleAction()->trigger();
+    fire(f.form.filterToggleAction());
     QVERIFY(f.form.isFilterOn());
     QVERIFY(f.form.list()->isRowHidden(2, {}));
     f.form.deactivateFilter();
@@ -404,7 +425,7 @@ void TestResultActions::deleteRemovesExactlyTheMarkedRows()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deleting Files.."));
         QVERIFY(dialog->isModal());
     });
-    f.form.deleteAction()->trigger();
+    fire(f.form.deleteAction());
     QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to delete marked item ?" });
     QVERIFY(f.prompts.unanswered().isEmpty());
     const QList<int> gone { 1, 2, 4 };
@@ -435,7 +456,7 @@ void TestResultActions::abortStopsADeletion()
         for (int copy = 0; copy < 3; ++copy)
             rows.append({ QStringLiteral("g%1/f%2").arg(group).arg(copy), group + 1 });
     const QStringList files = f.files(rows);
-    menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller"))->trigger(); // keeps the first of equal sizes
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller"))); // keeps the first of equal sizes
     QCOMPARE(f.marked().size(), 40);
     f.form.setStepBudget(1);
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
@@ -450,7 +471,7 @@ void TestResultActions::abortStopsADeletion()
         });
         poll->start();
     });
-    f.form.deleteAction()->trigger();
+    fire(f.form.deleteAction());
     int deleted = 0;
     for (int i = 0; i < files.size(); ++i) {
         if (!QFileInfo::exists(files[i])) {
@@ -481,7 +502,7 @@ void TestResultActions::deleteErrorsShowOnce()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Error"));
         dialog->reject();
     });
-    f.form.deleteAction()->trigger();
+    fire(f.form.deleteAction());
     QCOMPARE(errorWindows, 1);
     QCOMPARE(errorText, QStringLiteral("Can't delete %1\nCan't delete %2").arg(files[1], files[3]));
     QCOMPARE(f.marked(), (QList<int> { 1, 3 })); // the rows stay, with their marks
@@ -494,7 +515,7 @@ void TestResultActions::removeKeepsTheFiles()
     const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 } });
     f.mark({ 0, 2 });
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, true };
-    f.form.removeAction()->trigger();
+    fire(f.form.removeAction());
     QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to remove marked item ?" });
     QVERIFY(!f.options.isConfRemItem); // "Always answer Yes"
     QCOMPARE(f.paths(), QStringList { files[1] });
@@ -527,7 +548,7 @@ void TestResultActions::moveAndUndo()
         QCOMPARE(dialog->conflictGroup()->checkedId(), int(mcAutoResolve));
         dialog->okButton()->click();
     });
-    f.form.moveAction()->trigger();
+    fire(f.form.moveAction());
     QCOMPARE(checks,
         (QStringList { "Please select folder first",
             QStringLiteral("Folder %1 does not exist").arg(f.tree.path(QStringLiteral("nowhere"))) }));
@@ -549,7 +570,7 @@ void TestResultActions::moveAndUndo()
         dialog->list()->topLevelItem(0)->setSelected(true);
         dialog->undoButton()->click();
     });
-    f.form.undoAction()->trigger();
+    fire(f.form.undoAction());
     QCOMPARE(noSelection, QStringLiteral("You need to select item"));
     QVERIFY(QFileInfo::exists(files[1]));
     QVERIFY(!QFileInfo::exists(destination + QStringLiteral("song(1).mp3")));
@@ -567,7 +588,7 @@ void TestResultActions::moveAndUndo()
         dialog->selectAll(true);
         dialog->undoButton()->click();
     });
-    f.form.undoAction()->trigger();
+    fire(f.form.undoAction());
     QCOMPARE(error,
         QStringLiteral("Can't move %1 to %2").arg(destination + QStringLiteral("song(2).mp3"), files[2]));
     QVERIFY(f.form.undoAction()->isEnabled());
