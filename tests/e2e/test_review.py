@@ -153,5 +153,88 @@ def test_mark_older_and_delete():
         shutil.rmtree(tree, ignore_errors=True)
 
 
+def choose(app, window, *path):
+    """Opens the Mark menu and runs the entry at the end of path."""
+    press(find_any(window, "Mark"))
+    for name in path[:-1]:
+        do_action(menu_item(app, name), "ShowMenu", "Show Menu", "showMenu")
+    do_action(menu_item(app, path[-1]), "Press", "press", "Toggle")
+
+
+def close_dialog(app, title, button="Cancel"):
+    dialog = find_any(app.root, title, timeout=15)
+    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, button))
+    wait_for(lambda: find_in(app.root, None, title) is None, 10, f"'{title}' to close")
+
+
+def test_windows_of_the_result():
+    """Advanced Marking, the filter, Move To, Undo Move and the error list."""
+    tree, kept, deleted = make_tree()
+    app = start(tree)
+    try:
+        window = app.main_window()
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
+        dismiss_guide(app, timeout=30)
+        table = result_list(window)
+        wait_for(lambda: table_rows(table), 20, "rows in the result list")
+
+        choose(app, window, "By folder, type, etc...")
+        dialog = find_any(app.root, "Advanced Marking", timeout=15)
+        press(find(dialog, pyatspi.ROLE_CHECK_BOX, "Use folder"))
+        find_any(dialog, "Include sub folders")
+        screenshot("20-advanced-marking")
+        close_dialog(app, "Advanced Marking")
+
+        press(find_any(window, "Filter"))
+        do_action(menu_item(app, "Configure..."), "Press", "press")
+        dialog = find_any(app.root, "Filter shown groups", timeout=15)
+        press(find(dialog, pyatspi.ROLE_PAGE_TAB, "Size"))
+        press(find(dialog, pyatspi.ROLE_CHECK_BOX, "Use size"))
+        find_any(dialog, "Minimum")
+        screenshot("21-filter")
+        close_dialog(app, "Filter shown groups")
+
+        # Move the older files, then take one move back into a taken place.
+        choose(app, window, "General", "Older")
+        destination = tempfile.mkdtemp(prefix="brx-e2e-dest-")
+        press(find_any(window, "Move To"))
+        dialog = find_any(app.root, "Move To", timeout=15)
+        edit = find(dialog, pyatspi.ROLE_TEXT, "Destination folder")
+        edit.queryEditableText().setTextContents(destination)
+        screenshot("22-move-to")
+        press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Ok"))
+        wait_for(lambda: len(os.listdir(destination)) == len(deleted) or None, 30,
+                 f"{len(deleted)} files in {destination}")
+        for path in deleted:
+            if os.path.exists(path):
+                raise E2EError(f"{path} was not moved")
+        undo = find_any(window, "Undo Move")
+        wait_for(lambda: is_enabled(undo), 10, "'Undo Move' to be enabled")
+        taken = sorted(deleted)[0]
+        with open(taken, "wb") as f:
+            f.write(b"a new file in the old place")
+        press(undo)
+        dialog = find_any(app.root, "Undo Move", timeout=15)
+        press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Select all"))
+        screenshot("23-undo-move")
+        press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Undo"))
+        errors = find_any(app.root, "Error", timeout=30)
+        screenshot("24-error-list")
+        press(find(errors, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+        for path in deleted - {taken}:
+            if not os.path.exists(path):
+                raise E2EError(f"{path} was not moved back")
+        with open(taken, "rb") as f:
+            if f.read() != b"a new file in the old place":
+                raise E2EError(f"the undo replaced {taken}")
+        if len(os.listdir(destination)) != 1:
+            raise E2EError(f"{destination} holds {os.listdir(destination)}")
+        wait_for(lambda: is_enabled(undo), 10, "'Undo Move' to stay enabled for the failed move")
+        shutil.rmtree(destination, ignore_errors=True)
+    finally:
+        app.cleanup()
+        shutil.rmtree(tree, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_mark_older_and_delete])
+    run([test_mark_older_and_delete, test_windows_of_the_result])
