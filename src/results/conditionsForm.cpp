@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brx {
 
@@ -81,6 +84,31 @@ QTreeWidgetItem *findPath(QTreeWidgetItem *item, const QString &path)
     }
     return nullptr;
 }
+
+// Space toggles the selected folder nodes together: all checked when any of
+// them is not, otherwise all unchecked.
+class SpaceToggle final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *tree = qobject_cast<QTreeWidget *>(watched);
+        if (!tree || event->type() != QEvent::KeyPress
+            || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Space)
+            return QObject::eventFilter(watched, event);
+        const QList<QTreeWidgetItem *> items = tree->selectedItems();
+        if (items.isEmpty())
+            return QObject::eventFilter(watched, event);
+        const bool allChecked = std::all_of(items.begin(), items.end(),
+            [](const QTreeWidgetItem *item) { return item->checkState(0) == Qt::Checked; });
+        for (QTreeWidgetItem *item : items)
+            item->setCheckState(0, allChecked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -148,6 +176,7 @@ QWidget *TformConditions::buildFolderPage()
     m_folderVT->setAccessibleName(QStringLiteral("Folders"));
     m_folderVT->setHeaderHidden(true);
     m_folderVT->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_folderVT->installEventFilter(new SpaceToggle(m_folderVT));
     m_subfolderCK = namedBox(QStringLiteral("Include sub folders"), "subfolderCK");
     QPushButton *expand = namedButton(QStringLiteral("+"), QStringLiteral("Full expand"));
     QPushButton *collapse = namedButton(QStringLiteral("-"), QStringLiteral("Full collapse"));

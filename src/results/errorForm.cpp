@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace brx {
@@ -16,7 +17,9 @@ TformError::TformError(QWidget *parent)
     setAccessibleName(windowTitle());
     setModal(true);
     m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long paths wrap anywhere rather than hide behind a scroll bar.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setAccessibleName(QStringLiteral("Errors"));
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::Text, Qt::red);
@@ -31,7 +34,7 @@ TformError::TformError(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text, 1);
     layout->addWidget(buttons);
-    resize(560, 300);
+    resize(640, 300);
 }
 
 void TformError::setLines(const QStringList &lines)

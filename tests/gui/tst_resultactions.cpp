@@ -322,7 +322,19 @@ void TestResultActions::advancedMarkingChecks()
         dialog->markButton()->click();
         messages << f.prompts.texts().value(0);
         dialog->useFolderBox()->setChecked(true);
-        QVERIFY(dialog->folderTree()->topLevelItemCount() > 0); // built when first switched on
+        QTreeWidget *folders = dialog->folderTree();
+        QCOMPARE(folders->topLevelItemCount(), 1); // built when first switched on: "/" with a and b
+        QTreeWidgetItem *a = folders->topLevelItem(0)->child(0);
+        QTreeWidgetItem *b = folders->topLevelItem(0)->child(1);
+        QCOMPARE(a->data(0, Qt::UserRole).toString(), QStringLiteral("/a/"));
+        // Space checks the selected folders together, then unchecks them.
+        a->setCheckState(0, Qt::Checked);
+        a->setSelected(true);
+        b->setSelected(true);
+        QTest::keyClick(folders, Qt::Key_Space);
+        QVERIFY(a->checkState(0) == Qt::Checked && b->checkState(0) == Qt::Checked);
+        QTest::keyClick(folders, Qt::Key_Space);
+        QVERIFY(a->checkState(0) == Qt::Unchecked && b->checkState(0) == Qt::Unchecked);
         dialog->pages()->setCurrentIndex(cpDate);
         dialog->markButton()->click();
         messages << f.prompts.texts().value(1);
