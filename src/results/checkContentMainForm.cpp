@@ -411,9 +411,9 @@ void TformCheckContentMain::updateFocusActions()
 
 void TformCheckContentMain::checkEnable()
 {
-    const bool hasRows = MarkingActionState(m_model.list()).listCommands && !m_busy;
+    const bool hasRows = MarkingActionState(m_model.list()).listCommands;
     for (QAction *action : { m_cCheckAct, m_findAct, m_findNextAct, m_filterAct })
-        action->setEnabled(hasRows);
+        action->setEnabled(hasRows && !m_busy);
     m_markCounter->setVisible(hasRows);
 }
 

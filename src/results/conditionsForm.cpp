@@ -239,7 +239,8 @@ QWidget *TformConditions::buildTypePage(const QString &typeUse)
     layout->addWidget(m_useExtCK);
     layout->addWidget(m_typeControls, 1);
     m_typeControls->hide();
-    connect(m_useExtCK, &QCheckBox::toggled, this, [this](bool on) { useToggled(m_useExtCK, m_typeControls, on); });
+    connect(m_useExtCK, &QCheckBox::toggled, this,
+        [this](bool on) { useToggled(m_useExtCK, m_typeControls, on); });
     return page;
 }
 
@@ -273,7 +274,8 @@ QWidget *TformConditions::buildSizePage()
     layout->addWidget(m_sizeControls);
     layout->addStretch();
     m_sizeControls->hide();
-    connect(m_useSizeCK, &QCheckBox::toggled, this, [this](bool on) { useToggled(m_useSizeCK, m_sizeControls, on); });
+    connect(m_useSizeCK, &QCheckBox::toggled, this,
+        [this](bool on) { useToggled(m_useSizeCK, m_sizeControls, on); });
     return page;
 }
 
@@ -284,9 +286,10 @@ QWidget *TformConditions::buildDatePage()
     m_dateControls = new QWidget;
     m_period = new QComboBox;
     m_period->setAccessibleName(QStringLiteral("Period"));
-    m_period->addItems({ QStringLiteral("Modified within last 7 days"), QStringLiteral("Modified within last 30 days"),
-        QStringLiteral("Modified within last 6 month"), QStringLiteral("Modified within last 1 year"),
-        QStringLiteral("Modified within last 5 year"), QStringLiteral("Modified within last 10 year") });
+    m_period->addItems(
+        { QStringLiteral("Modified within last 7 days"), QStringLiteral("Modified within last 30 days"),
+            QStringLiteral("Modified within last 6 month"), QStringLiteral("Modified within last 1 year"),
+            QStringLiteral("Modified within last 5 year"), QStringLiteral("Modified within last 10 year") });
     m_customCK = namedBox(QStringLiteral("Custom"), "customCK");
     // The pickers keep the time of day of the window's creation when the
     // user picks another date.
@@ -321,7 +324,8 @@ QWidget *TformConditions::buildDatePage()
     layout->addWidget(m_dateControls);
     layout->addStretch();
     m_dateControls->hide();
-    connect(m_useDateCK, &QCheckBox::toggled, this, [this](bool on) { useToggled(m_useDateCK, m_dateControls, on); });
+    connect(m_useDateCK, &QCheckBox::toggled, this,
+        [this](bool on) { useToggled(m_useDateCK, m_dateControls, on); });
     return page;
 }
 
@@ -422,7 +426,8 @@ bool TformConditions::confirm()
             c.From = toDateTime(m_fromEdit->dateTime());
             c.To = toDateTime(m_toEdit->dateTime());
         } else {
-            c.From = toDateTime(PeriodStart(QDateTime::currentDateTime(), TDatePeriod(m_period->currentIndex())));
+            c.From = toDateTime(
+                PeriodStart(QDateTime::currentDateTime(), TDatePeriod(m_period->currentIndex())));
             c.To = 0;
         }
     }

@@ -37,9 +37,9 @@ TformFolderMark::TformFolderMark(IPrompts &prompts, QWidget *parent)
     actionBox->setObjectName(QStringLiteral("fldActionGrp"));
     actionBox->setAccessibleName(actionBox->title());
     auto *actionLayout = new QVBoxLayout(actionBox);
-    const QString captions[] = { QStringLiteral("Mark matched, unmark others"),
-        QStringLiteral("Unmark matched, mark others"), QStringLiteral("Mark matched"),
-        QStringLiteral("Unmark matched") };
+    const QString captions[]
+        = { QStringLiteral("Mark matched, unmark others"), QStringLiteral("Unmark matched, mark others"),
+              QStringLiteral("Mark matched"), QStringLiteral("Unmark matched") };
     for (int id = 0; id < 4; ++id) {
         auto *radio = new QRadioButton(captions[id]);
         radio->setAccessibleName(captions[id]);

@@ -136,8 +136,7 @@ struct Fixture
 
 // Runs fn on the next modal window of type T once it shows (the code under
 // test opens it with exec()).
-template <typename T>
-void onModal(std::function<void(T *)> fn)
+template <typename T> void onModal(std::function<void(T *)> fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -237,8 +236,8 @@ void TestResultActions::toolBarAndEnabling()
         QCOMPARE(accessible->child(0)->object(), button->menu());
     }
     QCOMPARE(captions(f.form.autoMarkPopup()),
-        (QStringList { "All", "None", "Invert", "", "By folder, type, etc...", "", "General", "Music", "Picture", "",
-            "Same folder as selected..." }));
+        (QStringList { "All", "None", "Invert", "", "By folder, type, etc...", "", "General", "Music",
+            "Picture", "", "Same folder as selected..." }));
     QVERIFY(!f.form.musicMenu()->menuAction()->isVisible());
     QVERIFY(!f.form.pictureMenu()->menuAction()->isVisible());
     f.form.AutoHideColumns(smMp3);
@@ -292,7 +291,8 @@ void TestResultActions::sameFolderDialog()
     bool stayedOpen = false;
     onModal<TformFolderMark>([&](TformFolderMark *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Mark / unmark same folder"));
-        QCOMPARE(dialog->markExceptOneButton()->toolTip(), QStringLiteral("Unmark at least a file in each group"));
+        QCOMPARE(
+            dialog->markExceptOneButton()->toolTip(), QStringLiteral("Unmark at least a file in each group"));
         shownFolders = dialog->folderLines();
         dialog->folderEdit()->setPlainText(QStringLiteral("  \n"));
         dialog->markButton()->click();
