@@ -306,8 +306,8 @@ void TformCheckContentMain::createActions()
     m_findAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
     m_findNextAct = make(QStringLiteral("Find next"), QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), "findNextAct");
     m_openAct = make(QStringLiteral("Open..."), QStringLiteral("Open"), {}, "openAct");
-    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"), {},
-        "openFolderAct");
+    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"),
+        QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
     m_toggleSelAct = make(QStringLiteral("Mark / unmark selected  (Spacebar)"),
         QStringLiteral("Mark / unmark selected"), {}, "toggleSelAct");
     m_markSameFolderAct = make(QStringLiteral("Mark same folder as selected..."),
