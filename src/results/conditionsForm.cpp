@@ -303,6 +303,10 @@ QWidget *TformConditions::buildDatePage()
     }
     m_fromEdit->setAccessibleName(QStringLiteral("From"));
     m_toEdit->setAccessibleName(QStringLiteral("To"));
+    // The text field inside a picker is what the keyboard reaches.
+    for (QDateTimeEdit *edit : { m_fromEdit, m_toEdit })
+        if (auto *text = edit->findChild<QLineEdit *>())
+            text->setAccessibleName(edit->accessibleName());
     connect(m_customCK, &QCheckBox::toggled, this, [this](bool on) {
         m_fromEdit->setEnabled(on);
         m_toEdit->setEnabled(on);
