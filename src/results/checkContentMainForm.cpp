@@ -906,13 +906,12 @@ void TformCheckContentMain::deactivateFilter()
 
 // --- file actions ---
 
-void TformCheckContentMain::runFileAction(TFileActionPass &pass, QWidget *progress)
+void TformCheckContentMain::runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs)
 {
-    auto *runner = static_cast<TStepRunner *>(progress);
     pass.OnFocusRow = [this](int row) { focusRow(row); };
     m_busy = true;
     updateAllAction();
-    runner->run([this, &pass] { return pass.Step(m_stepBudget); }, qobject_cast<TformDeleteProgress *>(runner) ? 200 : 0);
+    progress.run([this, &pass] { return pass.Step(m_stepBudget); }, delayMs);
     m_busy = false;
     afterFileAction(pass);
 }
@@ -951,7 +950,8 @@ void TformCheckContentMain::delCheckActExecute()
     TDeletePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
     TformDeleteProgress progress(m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.percent, p.path); };
-    runFileAction(pass, &progress);
+    // The window shows for a moment before the first file goes.
+    runFileAction(pass, progress, 200);
 }
 
 void TformCheckContentMain::RemFromListActExecute()
@@ -964,7 +964,7 @@ void TformCheckContentMain::RemFromListActExecute()
     TRemovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
     TformPassProgress progress(QLatin1String(RemovingCaption), m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
-    runFileAction(pass, &progress);
+    runFileAction(pass, progress);
 }
 
 void TformCheckContentMain::copyToActExecute()
@@ -979,7 +979,7 @@ void TformCheckContentMain::copyToActExecute()
         form->folder(), form->conflict());
     TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
-    runFileAction(pass, &progress);
+    runFileAction(pass, progress);
 }
 
 void TformCheckContentMain::undoActExecute()

@@ -27,6 +27,7 @@ class TformFilter;
 class TformFolderMark;
 class TformSaveTo;
 class TSessionLog;
+class TStepRunner;
 class TLifetimeCounter;
 struct TInfo;
 
@@ -161,7 +162,7 @@ private:
     QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name);
     // Runs a file action in steps under its progress window, then what
     // follows every action.
-    void runFileAction(TFileActionPass &pass, QWidget *progress);
+    void runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs = 0);
     void afterFileAction(TFileActionPass &pass);
     void showErrors(const QStringList &lines);
     void runMarkingPass(const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass);
