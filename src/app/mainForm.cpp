@@ -12,6 +12,7 @@
 #include "config/ShellHandOver.h"
 #include "config/StartUp.h"
 #include "results/Marking.h"
+#include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
 #include "storage/saveLoadDoc.h"
@@ -153,6 +154,15 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
 #endif
     m_info->OnStatisticsChanged = [this] { m_resultForm->ShowStatistics(); };
     m_resultForm->setInfo(m_info.get());
+    TResultActionContext actions;
+    actions.options = &m_options;
+    actions.log = &m_log;
+    actions.sessionModified = [this] {
+        m_session.unsaved = true;
+        SetSessionStatus();
+    };
+    actions.undoShortenedLog = [this] { storeLogAfterUndo(); };
+    m_resultForm->setActionContext(actions);
     m_resultForm->updateAllAction();
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
@@ -416,6 +426,7 @@ QWidget *TformName::buildTypesArea()
     m_extMemo->setAccessibleName(QStringLiteral("File types"));
     m_extMemo->setTabChangesFocus(true);
     m_addBtn = new QToolButton;
+    m_addBtn->setObjectName(QStringLiteral("addBtn"));
     m_addBtn->setText(QStringLiteral("Add"));
     m_addBtn->setAccessibleName(QStringLiteral("Add"));
     m_addBtn->setPopupMode(QToolButton::InstantPopup);
@@ -805,6 +816,8 @@ bool TformName::searchActExecute()
     engine.minFileSizeToSkip = m_options.minFileSizeToSkip;
     engine.deleteIfNoPair = m_options.deleteIfNoPair;
 
+    // A new search starts with every group shown.
+    m_resultForm->deactivateFilter();
     m_searchClock.start();
     m_searchFinished = false;
     m_resultForm->clearSortIndicator();
@@ -981,6 +994,8 @@ void TformName::NewSession(bool ask, bool resetCriteria)
                [this](const QString &path, QString *error) { return writeSession(path, error); })
             == PromptButton::Cancel)
         return;
+    m_resultForm->deactivateFilter();
+    m_resultForm->resetMarkingWindows();
     m_resultForm->showPerformSearch(true);
     UnlockSession();
     if (resetCriteria) {
@@ -1013,6 +1028,21 @@ void TformName::NewSession(bool ask, bool resetCriteria)
     m_mainPage->setCurrentIndex(0);
     m_mainPage->setTabEnabled(1, false);
     notifyTabStatesChanged(m_mainPage->tabBar());
+}
+
+void TformName::storeLogAfterUndo()
+{
+    // A saved session without other changes is written again at once, so
+    // the shortened log is what the file holds; otherwise the session has
+    // one more unsaved change.
+    if (UndoRewritesSession(m_session.fileName, m_session.unsaved)) {
+        QString error;
+        if (writeSession(m_session.fileName, &error))
+            return;
+        m_env.prompts->error(error.isEmpty() ? QStringLiteral("Error in writing data") : error);
+    }
+    m_session.unsaved = true;
+    SetSessionStatus();
 }
 
 void TformName::SetSessionStatus()

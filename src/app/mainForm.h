@@ -142,6 +142,7 @@ private:
     void LockSession();
     void UnlockSession();
     void SetSessionStatus();
+    void storeLogAfterUndo();
     bool writeSession(const QString &path, QString *errorText);
     void AutoSaveAndShutdown();
 

@@ -1,19 +1,34 @@
 #include "results/checkContentMainForm.h"
 
+#include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
+#include "config/SearchCriteria.h"
 #include "config/Prompts.h"
+#include "results/FileActions.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/Marking.h"
+#include "results/MarkingConditions.h"
+#include "results/MovePass.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
 #include "results/StatisticsText.h"
+#include "results/UndoMoves.h"
+#include "results/conditionsForm.h"
+#include "results/errorForm.h"
+#include "results/folderMarkForm.h"
+#include "results/passProgressForm.h"
+#include "results/saveToForm.h"
+#include "results/undoForm.h"
+#include "storage/SessionLog.h"
 
 #if __has_include("results/searchForm.h")
 #include "results/searchForm.h"
 #define BRX_HAVE_SEARCH_FORM 1
 #endif
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <algorithm>
 #include <QApplication>
@@ -24,8 +39,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -56,6 +75,72 @@ protected:
             option->state &= ~QStyle::State_Enabled;
     }
 };
+
+// The tool bar's drop-down buttons as a screen reader sees them: the menu
+// as their child, and "press" / "show menu" opening it without a nested event
+// loop (a split tool button's own "show menu" runs one, so the reader's call
+// would not return until the menu closed).
+class TDropDownButton final : public QToolButton
+{
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
+
+void popupBelow(QToolButton *button)
+{
+    if (button->isEnabled() && button->menu())
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+class DropDownAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DropDownAccessible(QToolButton *button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu)
+    {
+    }
+    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+    int childCount() const override { return button()->menu() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && button()->menu() ? QAccessible::queryAccessibleInterface(button()->menu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && button()->menu() && child->object() == button()->menu() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        if (!button()->isEnabled())
+            return {};
+        return { pressAction(), showMenuAction() };
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction() && name != showMenuAction())
+            return;
+        QPointer<QToolButton> target = button();
+        QTimer::singleShot(0, target, [target] {
+            if (target)
+                popupBelow(target);
+        });
+    }
+};
+
+QAccessibleInterface *dropDownFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String(TDropDownButton::staticMetaObject.className()))
+        if (auto *button = qobject_cast<TDropDownButton *>(object))
+            return new DropDownAccessible(button);
+    return nullptr;
+}
 
 // Enter opens the focused file; everything else is the view's.
 class EnterFilter final : public QObject
@@ -151,9 +236,15 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     statusRow->addStretch();
     statusRow->addWidget(m_markCounter);
 
+    m_toolBar = new QToolBar(QStringLiteral("Actions"));
+    m_toolBar->setObjectName(QStringLiteral("actionToolBar"));
+    m_toolBar->setAccessibleName(QStringLiteral("Actions"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
     auto *listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
+    listLayout->addWidget(m_toolBar);
     listLayout->addWidget(m_view, 1);
     listLayout->addLayout(statusRow);
 
@@ -164,6 +255,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     layout->addWidget(m_stack);
 
     createActions();
+    createToolBar();
 
     connect(header, &QHeaderView::sectionClicked, this, &TformCheckContentMain::headerClicked);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -192,26 +284,30 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
 
 TformCheckContentMain::~TformCheckContentMain() = default;
 
+QAction *TformCheckContentMain::makeAction(
+    const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    return action;
+}
+
 void TformCheckContentMain::createActions()
 {
-    auto make = [this](const QString &caption, const QString &hint, const QKeySequence &shortcut,
-                    const char *name) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-        return action;
-    };
+    const auto make = [this](const QString &caption, const QString &hint, const QKeySequence &shortcut,
+                          const char *name) { return makeAction(caption, hint, shortcut, name); };
     m_findAct = make(QStringLiteral("Find..."), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), "findAct");
     m_findAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
     m_findNextAct = make(QStringLiteral("Find next"), QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), "findNextAct");
     m_openAct = make(QStringLiteral("Open..."), QStringLiteral("Open"), {}, "openAct");
-    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"), {},
-        "openFolderAct");
+    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"),
+        QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
     m_toggleSelAct = make(QStringLiteral("Mark / unmark selected  (Spacebar)"),
         QStringLiteral("Mark / unmark selected"), {}, "toggleSelAct");
     m_markSameFolderAct = make(QStringLiteral("Mark same folder as selected..."),
@@ -222,8 +318,7 @@ void TformCheckContentMain::createActions()
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "copyFolderNameAct");
     m_propertiesAct = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
 
-    // Marking by folder comes with the marking windows.
-    m_markSameFolderAct->setEnabled(false);
+    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder, Qt::QueuedConnection);
     connect(m_toggleSelAct, &QAction::triggered, this, &TformCheckContentMain::ToggleSelected);
 
     connect(m_findAct, &QAction::triggered, this, &TformCheckContentMain::Find);
@@ -253,7 +348,8 @@ void TformCheckContentMain::createActions()
 QList<QAction *> TformCheckContentMain::windowActions() const
 {
     return { m_findAct, m_findNextAct, m_openAct, m_openFolderAct, m_toggleSelAct, m_markSameFolderAct,
-        m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct };
+        m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct, m_cCheckAct, m_delCheckAct, m_RemFromListAct,
+        m_movetoAct, m_undoAct, m_filterAct };
 }
 
 void TformCheckContentMain::showPerformSearch(bool show)
@@ -272,6 +368,9 @@ void TformCheckContentMain::AutoHideColumns(quint8 mode)
     for (int column = 0; column < ResultColumnCount; ++column)
         m_view->setColumnHidden(column, !shown[size_t(column)]);
     m_model.setSearchMode(mode);
+    // The music and picture rules read keys that only their modes' rows hold.
+    m_musicMenu->menuAction()->setVisible(mode == smMp3);
+    m_pictureMenu->menuAction()->setVisible(mode == smPicture);
 }
 
 void TformCheckContentMain::clearSortIndicator()
@@ -305,21 +404,35 @@ QString TformCheckContentMain::focusedPath() const
 void TformCheckContentMain::updateFocusActions()
 {
     const bool focused = focusedRow() >= 0;
-    for (QAction *action :
-        { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct, m_toggleSelAct })
-        action->setEnabled(focused);
+    for (QAction *action : { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct,
+             m_toggleSelAct, m_markSameFolderAct })
+        action->setEnabled(focused && !m_busy);
+}
+
+void TformCheckContentMain::checkEnable()
+{
+    const bool hasRows = MarkingActionState(m_model.list()).listCommands;
+    for (QAction *action : { m_cCheckAct, m_findAct, m_findNextAct, m_filterAct })
+        action->setEnabled(hasRows && !m_busy);
+    m_markCounter->setVisible(hasRows);
+}
+
+void TformCheckContentMain::deleteCheckEnable()
+{
+    const bool marked = MarkingActionState(m_model.list()).markedCommands && !m_busy;
+    for (QAction *action : { m_delCheckAct, m_RemFromListAct, m_movetoAct })
+        action->setEnabled(marked);
+    if (m_info)
+        m_model.list().RecountStatistics(*m_info);
+    ShowStatistics();
 }
 
 void TformCheckContentMain::updateAllAction()
 {
-    const bool hasRows = m_model.list().count() > 0;
-    m_findAct->setEnabled(hasRows);
-    m_findNextAct->setEnabled(hasRows);
-    m_markCounter->setVisible(hasRows);
+    deleteCheckEnable();
+    checkEnable();
     updateFocusActions();
-    if (m_info)
-        m_model.list().RecountStatistics(*m_info);
-    ShowStatistics();
+    m_undoAct->setEnabled(!m_busy && m_context.log && m_context.log->IsAnyMovedFile());
 }
 
 void TformCheckContentMain::ShowStatistics()
@@ -448,4 +561,450 @@ void TformCheckContentMain::ShowProperties()
     m_prompts.information(text, QStringLiteral("Properties"));
 }
 
+// --- the tool bar ---
+
+void TformCheckContentMain::createToolBar()
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(dropDownFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    m_cCheckAct = makeAction(QStringLiteral("Mark"), QStringLiteral("Auto mark"), {}, "cCheckAct");
+    m_cCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("checkbox"), QIcon::fromTheme(QStringLiteral("object-select"))));
+    m_RemFromListAct = makeAction(QStringLiteral("Remove"),
+        QStringLiteral("Remove marked files from list (actual file not deleted)"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+        "RemFromListAct");
+    m_RemFromListAct->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    m_delCheckAct = makeAction(
+        QStringLiteral("Delete"), QStringLiteral("Delete marked files"), QKeySequence(Qt::Key_Delete), "delCheckAct");
+    m_delCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    m_movetoAct = makeAction(QStringLiteral("Move To"), QStringLiteral("Move marked files"), {}, "movetoAct");
+    m_movetoAct->setIcon(QIcon::fromTheme(QStringLiteral("go-jump"), QIcon::fromTheme(QStringLiteral("folder-move"))));
+    m_undoAct = makeAction(QStringLiteral("Undo Move"), QStringLiteral("Undo moved files"), {}, "undoAct");
+    m_undoAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    m_filterAct = makeAction(QStringLiteral("Filter"), QString(), {}, "filterAct");
+
+    // The Mark menu; each rule entry carries its tag.
+    m_autoMarkPopup = new QMenu(QStringLiteral("Mark"), this);
+    m_autoMarkPopup->setObjectName(QStringLiteral("AutoMarkPopup"));
+    const auto rule = [this](QMenu *menu, const QString &caption, int tag) {
+        QAction *action = menu->addAction(caption);
+        action->setData(tag);
+        connect(
+            action, &QAction::triggered, this,
+            [this, tag] {
+                closeMenus();
+                AutoMarkClick(tag);
+            },
+            Qt::QueuedConnection);
+    };
+    rule(m_autoMarkPopup, QStringLiteral("All"), amAll);
+    rule(m_autoMarkPopup, QStringLiteral("None"), amNone);
+    rule(m_autoMarkPopup, QStringLiteral("Invert"), amInvert);
+    m_autoMarkPopup->addSeparator();
+    rule(m_autoMarkPopup, QStringLiteral("By folder, type, etc..."), amAdvanced);
+    m_autoMarkPopup->addSeparator();
+    m_generalMenu = m_autoMarkPopup->addMenu(QStringLiteral("General"));
+    rule(m_generalMenu, QStringLiteral("Older"), amOlder);
+    rule(m_generalMenu, QStringLiteral("Newer"), amNewer);
+    rule(m_generalMenu, QStringLiteral("Smaller"), amSmaller);
+    rule(m_generalMenu, QStringLiteral("Bigger"), amBigger);
+    m_musicMenu = m_autoMarkPopup->addMenu(QStringLiteral("Music"));
+    rule(m_musicMenu, QStringLiteral("Lower bitrate"), amLowerBitrate);
+    rule(m_musicMenu, QStringLiteral("Higher bitrate"), amHigherBitrate);
+    rule(m_musicMenu, QStringLiteral("Shorter track"), amShorterTrack);
+    rule(m_musicMenu, QStringLiteral("Longer track"), amLongerTrack);
+    m_pictureMenu = m_autoMarkPopup->addMenu(QStringLiteral("Picture"));
+    rule(m_pictureMenu, QStringLiteral("Smaller dimension"), amSmallerDimension);
+    rule(m_pictureMenu, QStringLiteral("Bigger dimension"), amBiggerDimension);
+    m_musicMenu->menuAction()->setVisible(false);
+    m_pictureMenu->menuAction()->setVisible(false);
+    m_autoMarkPopup->addSeparator();
+    QAction *sameFolder = m_autoMarkPopup->addAction(QStringLiteral("Same folder as selected..."));
+    connect(
+        sameFolder, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            MarkSameFolder();
+        },
+        Qt::QueuedConnection);
+
+    m_filterMenu = new QMenu(QStringLiteral("Filter"), this);
+    m_filterMenu->setObjectName(QStringLiteral("filterMenu"));
+    m_Define1Act = m_filterMenu->addAction(QStringLiteral("Configure..."));
+    m_Define1Act->setObjectName(QStringLiteral("Define1"));
+    m_On1Act = m_filterMenu->addAction(QStringLiteral("Activate"));
+    m_On1Act->setObjectName(QStringLiteral("On1"));
+    connect(
+        m_Define1Act, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            configureFilter();
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_On1Act, &QAction::triggered, this,
+        [this] {
+            closeMenus();
+            toggleFilter();
+        },
+        Qt::QueuedConnection);
+
+    // The drop-down buttons: the arrow opens the menu as usual, and the button
+    // itself opens it too.
+    const auto dropDown = [this](QAction *action, QMenu *menu) {
+        auto *button = new TDropDownButton;
+        button->setDefaultAction(action);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setToolButtonStyle(m_toolBar->toolButtonStyle());
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleName(action->text());
+        button->setAccessibleDescription(action->toolTip());
+        connect(action, &QAction::triggered, button, [button] { popupBelow(button); });
+        return button;
+    };
+    m_markButton = dropDown(m_cCheckAct, m_autoMarkPopup);
+    m_filterButton = dropDown(m_filterAct, m_filterMenu);
+    m_toolBar->addWidget(m_markButton);
+    for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
+        m_toolBar->addAction(action);
+    m_toolBar->addWidget(m_filterButton);
+    for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
+        if (QWidget *button = m_toolBar->widgetForAction(action)) {
+            button->setAccessibleName(action->text());
+            button->setAccessibleDescription(action->toolTip());
+        }
+    // Commands that open modal windows run after the event that asked for
+    // them has returned: a screen reader's "press" gets its answer at once.
+    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute, Qt::QueuedConnection);
+    connect(m_RemFromListAct, &QAction::triggered, this, &TformCheckContentMain::RemFromListActExecute,
+        Qt::QueuedConnection);
+    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute, Qt::QueuedConnection);
+    connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute, Qt::QueuedConnection);
+    setFilterOn(false);
+}
+
+void TformCheckContentMain::closeMenus()
+{
+    // An entry run by a screen reader leaves its menus open; the mouse
+    // closes them itself.
+    for (QMenu *menu : { m_generalMenu, m_musicMenu, m_pictureMenu, m_autoMarkPopup, m_filterMenu })
+        menu->hide();
+}
+
+QToolButton *TformCheckContentMain::filterButton() const
+{
+    return m_filterButton;
+}
+
+std::vector<int> TformCheckContentMain::selectedRows() const
+{
+    std::vector<int> rows;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    rows.reserve(size_t(selected.size()));
+    for (const QModelIndex &index : selected)
+        rows.push_back(index.row());
+    return rows;
+}
+
+void TformCheckContentMain::focusRow(int row)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const QModelIndex index = m_model.index(row, 0);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TformCheckContentMain::syncHiddenRows()
+{
+    const TResultList &rows = m_model.list();
+    for (int row = 0; row < rows.count(); ++row) {
+        const bool hidden = rows.row(row).isHidden();
+        if (m_view->isRowHidden(row, QModelIndex()) != hidden)
+            m_view->setRowHidden(row, QModelIndex(), hidden);
+    }
+}
+
+// --- marking ---
+
+TformFolderMark *TformCheckContentMain::folderMarkForm()
+{
+    if (!m_folderMarkForm)
+        m_folderMarkForm = new TformFolderMark(m_prompts, this);
+    return m_folderMarkForm;
+}
+
+TformCheckingEngine *TformCheckContentMain::checkingEngineForm()
+{
+    if (!m_checkingEngineForm)
+        m_checkingEngineForm = new TformCheckingEngine(m_prompts, this);
+    m_checkingEngineForm->setList(&m_model.list());
+    return m_checkingEngineForm;
+}
+
+TformFilter *TformCheckContentMain::filterForm()
+{
+    if (!m_filterForm)
+        m_filterForm = new TformFilter(m_prompts, this);
+    m_filterForm->setList(&m_model.list());
+    return m_filterForm;
+}
+
+TformSaveTo *TformCheckContentMain::saveToForm()
+{
+    if (!m_saveToForm)
+        m_saveToForm = new TformSaveTo(m_prompts, this);
+    return m_saveToForm;
+}
+
+void TformCheckContentMain::resetMarkingWindows()
+{
+    for (QDialog *form : { static_cast<QDialog *>(m_folderMarkForm), static_cast<QDialog *>(m_checkingEngineForm),
+             static_cast<QDialog *>(m_filterForm) })
+        delete form;
+    m_folderMarkForm = nullptr;
+    m_checkingEngineForm = nullptr;
+    m_filterForm = nullptr;
+}
+
+void TformCheckContentMain::AutoMarkClick(int tag)
+{
+    if (m_busy)
+        return;
+    if (tag != amAdvanced) {
+        if (AutoMark(m_model.list(), tag))
+            updateAllAction();
+        return;
+    }
+    TformCheckingEngine *form = checkingEngineForm();
+    if (form->exec() != QDialog::Accepted)
+        return;
+    const TMarkingConditions conditions = form->conditions();
+    const int action = form->action();
+    const bool exceptOne = form->exceptOne();
+    runMarkingPass(QStringLiteral("Marking items..."), [&](const std::function<void(int, int)> &progress) {
+        return DoMarking(m_model.list(), conditions, action, exceptOne, m_aborted, progress);
+    });
+}
+
+void TformCheckContentMain::MarkSameFolder()
+{
+    if (m_busy)
+        return;
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) {
+        m_prompts.information(QStringLiteral("Select at least a file"));
+        return;
+    }
+    TformFolderMark *form = folderMarkForm();
+    form->setFolders(FoldersOfRows(m_model.list(), rows));
+    if (form->exec() != QDialog::Accepted)
+        return;
+    brx::MarkSameFolder(m_model.list(), form->folderLines(), form->includeSubFolders(), form->action(),
+        form->exceptOne());
+    updateAllAction();
+}
+
+void TformCheckContentMain::runMarkingPass(
+    const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass)
+{
+    m_aborted = false;
+    m_busy = true;
+    updateAllAction();
+    {
+        TformPassProgress progress(caption, m_aborted, this);
+        progress.run([&] {
+            pass([&progress](int walked, int total) { progress.setProgress(total, walked); });
+            return true;
+        });
+    }
+    m_busy = false;
+    syncHiddenRows();
+    updateAllAction();
+}
+
+// --- the group filter ---
+
+void TformCheckContentMain::setFilterOn(bool on)
+{
+    m_filterOn = on;
+    const QString hint = on ? QStringLiteral("Filter shown groups (filter is on)")
+                            : QStringLiteral("Filter shown groups (filter is off)");
+    m_filterAct->setToolTip(hint);
+    m_filterAct->setStatusTip(hint);
+    m_filterAct->setIcon(QIcon::fromTheme(on ? QStringLiteral("view-filter") : QStringLiteral("view-list-details"),
+        QIcon::fromTheme(QStringLiteral("view-filter"))));
+    m_On1Act->setText(on ? QStringLiteral("Deactivate") : QStringLiteral("Activate"));
+    if (QToolButton *button = filterButton()) {
+        QFont font = button->font();
+        font.setBold(on);
+        button->setFont(font);
+        QPalette palette = m_toolBar->palette();
+        if (on)
+            palette.setColor(QPalette::ButtonText, Qt::red);
+        button->setPalette(palette);
+        button->setAccessibleDescription(hint);
+    }
+}
+
+void TformCheckContentMain::runFilterPass(const QString &caption)
+{
+    TformFilter *form = filterForm();
+    const TMarkingConditions conditions = form->conditions();
+    const int action = form->action();
+    const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
+    runMarkingPass(caption, [&](const std::function<void(int, int)> &progress) {
+        return DoFiltering(m_model.list(), conditions, action, deleteIfNoPair, m_aborted, progress);
+    });
+    setFilterOn(true);
+}
+
+void TformCheckContentMain::runShowAllPass()
+{
+    const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
+    runMarkingPass(QStringLiteral("Unfiltering group..."), [&](const std::function<void(int, int)> &progress) {
+        return ShowAllGroups(m_model.list(), deleteIfNoPair, m_aborted, progress);
+    });
+    setFilterOn(false);
+}
+
+void TformCheckContentMain::configureFilter()
+{
+    if (m_busy)
+        return;
+    if (filterForm()->exec() != QDialog::Accepted)
+        return;
+    runFilterPass(m_filterOn ? QStringLiteral("Marking items...") : QStringLiteral("Filtering group..."));
+}
+
+void TformCheckContentMain::toggleFilter()
+{
+    if (m_busy)
+        return;
+    if (m_filterOn) {
+        runShowAllPass();
+        return;
+    }
+    // Nothing configured yet: the filter window comes first.
+    if (!filterForm()->conditions().UseFolder && !filterForm()->conditions().UseExtension
+        && !filterForm()->conditions().UseSize && !filterForm()->conditions().UseDate) {
+        configureFilter();
+        return;
+    }
+    runFilterPass(QStringLiteral("Filtering group..."));
+}
+
+void TformCheckContentMain::deactivateFilter()
+{
+    if (m_filterOn)
+        runShowAllPass();
+}
+
+// --- file actions ---
+
+void TformCheckContentMain::runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs)
+{
+    pass.OnFocusRow = [this](int row) { focusRow(row); };
+    m_busy = true;
+    updateAllAction();
+    progress.run([this, &pass] { return pass.Step(m_stepBudget); }, delayMs);
+    m_busy = false;
+    afterFileAction(pass);
+}
+
+void TformCheckContentMain::afterFileAction(TFileActionPass &pass)
+{
+    if (pass.SessionModified() && m_context.sessionModified)
+        m_context.sessionModified();
+    syncHiddenRows();
+    updateAllAction();
+    showErrors(pass.Errors());
+}
+
+void TformCheckContentMain::showErrors(const QStringList &lines)
+{
+    m_lastErrors = lines;
+    if (lines.isEmpty())
+        return;
+    TformError form(this);
+    form.setLines(lines);
+    form.exec();
+}
+
+static bool contextReady(const TResultActionContext &context, const TInfo *info)
+{
+    return context.options && context.log && info;
+}
+
+void TformCheckContentMain::delCheckActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    if (!ConfirmDelete(m_prompts, *m_context.options))
+        return;
+    m_aborted = false;
+    TDeletePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TformDeleteProgress progress(m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.percent, p.path); };
+    // The window shows for a moment before the first file goes.
+    runFileAction(pass, progress, 200);
+}
+
+void TformCheckContentMain::RemFromListActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    if (!ConfirmRemove(m_prompts, *m_context.options))
+        return;
+    m_aborted = false;
+    TRemovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TformPassProgress progress(QLatin1String(RemovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    runFileAction(pass, progress);
+}
+
+void TformCheckContentMain::copyToActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
+        return;
+    TformSaveTo *form = saveToForm();
+    if (form->exec() != QDialog::Accepted)
+        return;
+    m_aborted = false;
+    TMovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
+        form->folder(), form->conflict());
+    TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    runFileAction(pass, progress);
+}
+
+void TformCheckContentMain::undoActExecute()
+{
+    if (m_busy || !contextReady(m_context, m_info))
+        return;
+    TformUndo form(UndoEntriesFromLog(m_context.log->Lines()), m_prompts, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    m_aborted = false;
+    TUndoPass pass({ nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
+        form.selectedEntries());
+    TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
+    pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
+    m_busy = true;
+    updateAllAction();
+    progress.run([this, &pass] { return pass.Step(m_stepBudget); });
+    m_busy = false;
+    // The shortened log is stored with a saved session at once.
+    if (pass.LinesDeleted() > 0 && m_context.undoShortenedLog)
+        m_context.undoShortenedLog();
+    updateAllAction();
+    showErrors(pass.Errors());
+}
+
 } // namespace brx
+
+#include "checkContentMainForm.moc"

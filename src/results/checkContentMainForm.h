@@ -4,10 +4,15 @@
 
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
+
 class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QToolBar;
+class QToolButton;
 class QTreeView;
 
 namespace brx {
@@ -15,8 +20,29 @@ namespace brx {
 class IPlatformServices;
 class IPrompts;
 class ResultListModel;
+class TApplicationOption;
+class TFileActionPass;
+class TformCheckingEngine;
+class TformFilter;
+class TformFolderMark;
+class TformSaveTo;
+class TSessionLog;
+class TStepRunner;
 class TLifetimeCounter;
 struct TInfo;
+
+// What the file actions work with besides the list: the settings (the
+// confirmations are written back), the session log, and the main window's
+// session, which an action marks as changed.
+struct TResultActionContext
+{
+    TApplicationOption *options = nullptr;
+    TSessionLog *log = nullptr;
+    // A row was removed or a file changed: the session has unsaved changes.
+    std::function<void()> sessionModified;
+    // After an undo that shortened the log: the main window stores it.
+    std::function<void()> undoShortenedLog;
+};
 
 // The result window of "Step 2 : Process": the list of duplicate files in
 // their groups (a view over the result list model, one row per file, no
@@ -37,7 +63,11 @@ public:
     void showPerformSearch(bool show);
     bool isPerformSearchShown() const;
 
-    // Shows exactly the columns of the mode.
+    // The settings, log and session the actions work with.
+    void setActionContext(const TResultActionContext &context) { m_context = context; }
+
+    // Shows exactly the columns of the mode, and the marking rules that
+    // read its keys (the Music and Picture sub-menus).
     void AutoHideColumns(quint8 mode);
     // Clears the header's sort indicator (a new search).
     void clearSortIndicator();
@@ -64,6 +94,55 @@ public:
     void CopyFileName();
     void CopyFolderName();
 
+    // --- the tool bar's commands ---
+    // The Mark menu entry with this tag (4 opens Advanced Marking).
+    void AutoMarkClick(int tag);
+    // "Mark same folder as selected...".
+    void MarkSameFolder();
+    void delCheckActExecute();
+    void RemFromListActExecute();
+    void copyToActExecute();
+    void undoActExecute();
+    // The filter menu: "Configure...", and "Activate" / "Deactivate".
+    void configureFilter();
+    void toggleFilter();
+    bool isFilterOn() const { return m_filterOn; }
+    // Shows every group again when the filter is on (a search or a new
+    // session starts).
+    void deactivateFilter();
+    // A new session: the marking and filter windows start from their defaults.
+    void resetMarkingWindows();
+    // Files handled per step of a file action (tests make it small).
+    void setStepBudget(int budget) { m_stepBudget = budget; }
+    // The error lines of the last action.
+    const QStringList &lastErrors() const { return m_lastErrors; }
+
+    // Enabling by the list's rows and the log.
+    void checkEnable();
+    void deleteCheckEnable();
+
+    QToolBar *toolBar() const { return m_toolBar; }
+    QMenu *autoMarkPopup() const { return m_autoMarkPopup; }
+    QMenu *musicMenu() const { return m_musicMenu; }
+    QMenu *pictureMenu() const { return m_pictureMenu; }
+    QMenu *filterMenu() const { return m_filterMenu; }
+    QAction *checkAction() const { return m_cCheckAct; }
+    QAction *deleteAction() const { return m_delCheckAct; }
+    QAction *removeAction() const { return m_RemFromListAct; }
+    QAction *moveAction() const { return m_movetoAct; }
+    QAction *undoAction() const { return m_undoAct; }
+    QAction *filterAction() const { return m_filterAct; }
+    QAction *filterToggleAction() const { return m_On1Act; }
+    QAction *filterConfigureAction() const { return m_Define1Act; }
+    QToolButton *filterButton() const;
+    QToolButton *markButton() const { return m_markButton; }
+    QAction *markSameFolderAction() const { return m_markSameFolderAct; }
+    // The marking windows, made when first needed.
+    TformFolderMark *folderMarkForm();
+    TformCheckingEngine *checkingEngineForm();
+    TformFilter *filterForm();
+    TformSaveTo *saveToForm();
+
     // The window's commands, so the main window can take their shortcuts.
     QList<QAction *> windowActions() const;
     QAction *findAction() const { return m_findAct; }
@@ -78,6 +157,21 @@ signals:
 
 private:
     void createActions();
+    void createToolBar();
+    void closeMenus();
+    QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name);
+    // Runs a file action in steps under its progress window, then what
+    // follows every action.
+    void runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs = 0);
+    void afterFileAction(TFileActionPass &pass);
+    void showErrors(const QStringList &lines);
+    void runMarkingPass(const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass);
+    void runFilterPass(const QString &caption);
+    void runShowAllPass();
+    void setFilterOn(bool on);
+    void syncHiddenRows();
+    void focusRow(int row);
+    std::vector<int> selectedRows() const;
     void headerClicked(int column);
     void updateFocusActions();
     void Find();
@@ -107,6 +201,34 @@ private:
     QAction *m_copyFileNameAct = nullptr;
     QAction *m_copyFolderNameAct = nullptr;
     QAction *m_propertiesAct = nullptr;
+
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_autoMarkPopup = nullptr;
+    QMenu *m_generalMenu = nullptr;
+    QMenu *m_musicMenu = nullptr;
+    QMenu *m_pictureMenu = nullptr;
+    QMenu *m_filterMenu = nullptr;
+    QAction *m_cCheckAct = nullptr;
+    QAction *m_delCheckAct = nullptr;
+    QAction *m_RemFromListAct = nullptr;
+    QAction *m_movetoAct = nullptr;
+    QAction *m_undoAct = nullptr;
+    QAction *m_filterAct = nullptr;
+    QToolButton *m_markButton = nullptr;
+    QToolButton *m_filterButton = nullptr;
+    QAction *m_Define1Act = nullptr;
+    QAction *m_On1Act = nullptr;
+
+    TResultActionContext m_context;
+    TformFolderMark *m_folderMarkForm = nullptr;
+    TformCheckingEngine *m_checkingEngineForm = nullptr;
+    TformFilter *m_filterForm = nullptr;
+    TformSaveTo *m_saveToForm = nullptr;
+    bool m_filterOn = false;
+    bool m_busy = false;
+    int m_stepBudget = 64;
+    std::atomic<bool> m_aborted { false };
+    QStringList m_lastErrors;
 
     QString m_findText;
     TFindDirection m_findDirection = fdForward;

@@ -151,6 +151,10 @@ void TestCheckContentMainForm::copyAndOpen()
     QVERIFY(f.form.copyFileNameAction()->isEnabled());
     QCOMPARE(f.form.copyFileNameAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     QCOMPARE(f.form.copyFolderNameAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    QAction *openFolder = f.form.findChild<QAction *>(QStringLiteral("openFolderAct"));
+    QCOMPARE(openFolder->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    openFolder->trigger();
+    QCOMPARE(f.platform.callsOf(QStringLiteral("revealInFileManager")).size(), 1);
     f.form.copyFileNameAction()->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), existing);
     f.form.copyFolderNameAction()->trigger();

@@ -3,13 +3,20 @@
 #include "app/guideForm.h"
 #include "app/searchInfoForm.h"
 #include "config/ApplicationOption.h"
+#include "results/conditionsForm.h"
+#include "results/errorForm.h"
+#include "results/folderMarkForm.h"
+#include "results/passProgressForm.h"
+#include "results/saveToForm.h"
 #include "results/searchForm.h"
+#include "results/undoForm.h"
 #include "storage/counterForm.h"
 #include "storage/logForm.h"
 
 #include "ScriptedPrompts.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QtTest>
 
 #include <memory>
@@ -25,7 +32,8 @@ private slots:
     void everyReachableControlIsNamed_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : { "search", "searchInfo", "countdown", "counter", "log", "guide", "about" })
+        for (const char *name : { "search", "searchInfo", "countdown", "counter", "log", "guide", "about", "folderMark",
+                 "checkingEngine", "filter", "saveTo", "undo", "error", "deleteProgress", "passProgress" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyReachableControlIsNamed()
@@ -34,7 +42,32 @@ private slots:
         ScriptedPrompts prompts;
         TApplicationOption options;
         std::unique_ptr<QWidget> widget;
-        if (window == QLatin1String("search"))
+        std::atomic<bool> aborted { false };
+        TUndoEntry entry { QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("[s] Move /a/x to /b/x"), 0 };
+        if (window == QLatin1String("folderMark"))
+            widget = std::make_unique<TformFolderMark>(prompts);
+        else if (window == QLatin1String("checkingEngine") || window == QLatin1String("filter")) {
+            std::unique_ptr<TformConditions> conditions;
+            if (window == QLatin1String("filter"))
+                conditions = std::make_unique<TformFilter>(prompts);
+            else
+                conditions = std::make_unique<TformCheckingEngine>(prompts);
+            // Every page's controls shown.
+            for (QCheckBox *use : { conditions->useFolderBox(), conditions->useExtensionBox(), conditions->useSizeBox(),
+                     conditions->useDateBox() })
+                use->setChecked(true);
+            widget = std::move(conditions);
+        } else if (window == QLatin1String("saveTo"))
+            widget = std::make_unique<TformSaveTo>(prompts);
+        else if (window == QLatin1String("undo"))
+            widget = std::make_unique<TformUndo>(std::vector<TUndoEntry> { entry }, prompts);
+        else if (window == QLatin1String("error"))
+            widget = std::make_unique<TformError>();
+        else if (window == QLatin1String("deleteProgress"))
+            widget = std::make_unique<TformDeleteProgress>(aborted);
+        else if (window == QLatin1String("passProgress"))
+            widget = std::make_unique<TformPassProgress>(QStringLiteral("Moving.."), aborted);
+        else if (window == QLatin1String("search"))
             widget = std::make_unique<TformSearch>();
         else if (window == QLatin1String("searchInfo"))
             widget = std::make_unique<TformSearchInfo>(prompts);

@@ -4,7 +4,9 @@
 #include "app/processingListForm.h"
 #include "config/FolderTreeModel.h"
 #include "config/ShellHandOver.h"
+#include "results/Marking.h"
 #include "results/checkContentMainForm.h"
+#include "results/conditionsForm.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
@@ -24,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace brx;
@@ -90,6 +93,7 @@ private slots:
     void abortStopsTheSearch();
     void skipSkipsTheLargePair();
     void newSessionWithTheSameSearch();
+    void newSessionTurnsTheFilterOff();
     void closingRules();
     void trayFollowsMinToTray();
     void shellHandOver();
@@ -147,7 +151,7 @@ void TestMainForm::criteriaFollowTheMode()
     w.selectMode(smPicture);
     QCOMPARE(sameName->text(), QStringLiteral("Same file name"));
     allTypes->click();
-    auto *add = w.findChild<QToolButton *>();
+    auto *add = w.findChild<QToolButton *>(QStringLiteral("addBtn"));
     QVERIFY(add && add->isEnabled());
     QVERIFY(!add->menu()->actions().isEmpty());
     add->menu()->actions().first()->trigger();
@@ -366,6 +370,48 @@ void TestMainForm::newSessionWithTheSameSearch()
     QVERIFY(f.prompts.shown.isEmpty());
     QCOMPARE(w.readControls().mode, quint8(smTrueDuplicate));
     QVERIFY(w.folderTree().checkedFolders().isEmpty());
+}
+
+void TestMainForm::newSessionTurnsTheFilterOff()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    for (const char *name : { "x/1.txt", "y/1.txt", "x/2.dat", "y/2.dat" })
+        tree.file(QLatin1String(name), QByteArray("same ") + QByteArray(name).right(3));
+    w.folderTree().setChecked(tree.root(), true);
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    TformCheckContentMain *result = w.resultWindow();
+    QCOMPARE(result->model().rowCount(), 4);
+
+    // A filter that hides the .dat group, and an Advanced Marking setting.
+    TformFilter *filter = result->filterForm();
+    filter->useExtensionBox()->setChecked(true);
+    QVERIFY(filter->checkExtension(QStringLiteral("txt")));
+    QTimer::singleShot(0, filter->okButton(), &QPushButton::click);
+    result->configureFilter();
+    QVERIFY(result->isFilterOn());
+    int hidden = 0;
+    for (int row = 0; row < 4; ++row)
+        hidden += result->list()->isRowHidden(row, {}) ? 1 : 0;
+    QCOMPARE(hidden, 2);
+    result->checkingEngineForm()->useSizeBox()->setChecked(true);
+
+    // "Delete" changes the session.
+    result->AutoMarkClick(amOlder);
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    result->delCheckActExecute();
+    QCOMPARE(result->model().rowCount(), 2); // the single row of the txt group goes too
+    QCOMPARE(w.info().DeletedFile, 1);
+    QCOMPARE(w.counters().DeletedFiles(), qint64(1));
+
+    // A search starts with every group shown; a new session with new windows.
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
+    w.NewSession(true, false);
+    QVERIFY(!result->isFilterOn());
+    QVERIFY(!result->checkingEngineForm()->useSizeBox()->isChecked());
+    QVERIFY(!result->filterForm()->useExtensionBox()->isChecked());
 }
 
 void TestMainForm::closingRules()

@@ -1,0 +1,610 @@
+// The result window's tool bar, marking windows and file actions, driven as
+// a person would: menus, dialogs and progress windows, with scripted answers
+// and the fake platform's private trash.
+#include "config/ApplicationOption.h"
+#include "config/DateTime.h"
+#include "config/SearchCriteria.h"
+#include "results/Info.h"
+#include "results/ResultListModel.h"
+#include "results/checkContentMainForm.h"
+#include "results/conditionsForm.h"
+#include "results/errorForm.h"
+#include "results/folderMarkForm.h"
+#include "results/passProgressForm.h"
+#include "results/saveToForm.h"
+#include "results/undoForm.h"
+#include "storage/SessionLog.h"
+
+#include "FakePlatformServices.h"
+#include "FixedClock.h"
+#include "ScriptedPrompts.h"
+#include "TempTree.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace brx;
+
+namespace {
+
+struct Fixture
+{
+    FakePlatformServices platform;
+    ScriptedPrompts prompts;
+    ResultListModel model;
+    TInfo info;
+    TApplicationOption options;
+    FixedClock clock { QDate(2026, 12, 1) };
+    TSessionLog log { options, clock };
+    TformCheckContentMain form { model, platform, prompts };
+    TempTree tree;
+    int sessionModified = 0;
+    int logStored = 0;
+
+    Fixture()
+    {
+        options.deleteIfNoPair = false;
+        TResultActionContext context;
+        context.options = &options;
+        context.log = &log;
+        context.sessionModified = [this] { ++sessionModified; };
+        context.undoShortenedLog = [this] { ++logStored; };
+        form.setActionContext(context);
+        form.setInfo(&info);
+    }
+
+    // Rows of real files: {relative path, group}; sizes and dates from the disk.
+    QStringList files(const QList<std::pair<QString, int>> &rows)
+    {
+        std::vector<TResultNodeRec> batch;
+        QStringList paths;
+        for (const auto &[relative, group] : rows) {
+            TResultNodeRec rec;
+            rec.Path = tree.file(relative, "content of " + relative.toUtf8());
+            const QFileInfo file(rec.Path);
+            rec.Size = file.size();
+            rec.FileDate = dosDateTimeFromLocal(file.lastModified());
+            rec.GroupId = group;
+            paths << rec.Path;
+            batch.push_back(std::move(rec));
+        }
+        load(std::move(batch));
+        return paths;
+    }
+    // Rows without files: {path, size, group}.
+    void rows(const QList<std::tuple<QString, qint64, int>> &rows)
+    {
+        std::vector<TResultNodeRec> batch;
+        for (const auto &[path, size, group] : rows) {
+            TResultNodeRec rec;
+            rec.Path = path;
+            rec.Size = size;
+            rec.GroupId = group;
+            batch.push_back(std::move(rec));
+        }
+        load(std::move(batch));
+    }
+    void load(std::vector<TResultNodeRec> &&batch)
+    {
+        model.appendGroupingResult(std::move(batch));
+        form.showPerformSearch(false);
+        form.updateAllAction();
+    }
+    void mark(const QList<int> &rows)
+    {
+        for (int row : rows)
+            QVERIFY(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
+    }
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const TResultNodeRec &rec : model.list().rows())
+            result << rec.Path;
+        return result;
+    }
+    QList<int> marked() const
+    {
+        QList<int> result;
+        for (int row = 0; row < model.list().count(); ++row)
+            if (model.list().row(row).isMarked())
+                result << row;
+        return result;
+    }
+};
+
+// Runs fn on the next modal window of type T once it shows (the code under
+// test opens it with exec()).
+template <typename T> void onModal(std::function<void(T *)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, ticks] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        // A window that never came is the test's failure to see, not a later test's.
+        if (window || ++*ticks > 2000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (window)
+            fn(window);
+    });
+    timer->start();
+}
+
+// Runs a command as a click does: the window's commands run once the
+// event that asked for them has returned.
+void fire(QAction *action)
+{
+    action->trigger();
+    QCoreApplication::processEvents();
+}
+
+QAction *menuEntry(QMenu *menu, const QString &caption)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == caption)
+            return action;
+        if (action->menu())
+            if (QAction *inner = menuEntry(action->menu(), caption))
+                return inner;
+    }
+    return nullptr;
+}
+
+QStringList captions(QMenu *menu)
+{
+    QStringList result;
+    for (QAction *action : menu->actions())
+        result << action->text();
+    return result;
+}
+
+} // namespace
+
+class TestResultActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toolBarAndEnabling();
+    void markMenuRules();
+    void sameFolderDialog();
+    void advancedMarkingChecks();
+    void filterButtonStates();
+    void deleteRemovesExactlyTheMarkedRows();
+    void abortStopsADeletion();
+    void deleteErrorsShowOnce();
+    void removeKeepsTheFiles();
+    void moveAndUndo();
+};
+
+void TestResultActions::toolBarAndEnabling()
+{
+    Fixture f;
+    struct Expected
+    {
+        QAction *action;
+        const char *caption;
+        const char *hint;
+        QKeySequence key;
+    };
+    const Expected expected[] = {
+        { f.form.checkAction(), "Mark", "Auto mark", {} },
+        { f.form.removeAction(), "Remove", "Remove marked files from list (actual file not deleted)",
+            QKeySequence(Qt::CTRL | Qt::Key_Q) },
+        { f.form.deleteAction(), "Delete", "Delete marked files", QKeySequence(Qt::Key_Delete) },
+        { f.form.moveAction(), "Move To", "Move marked files", {} },
+        { f.form.undoAction(), "Undo Move", "Undo moved files", {} },
+    };
+    for (const Expected &e : expected) {
+        QCOMPARE(e.action->text(), QLatin1String(e.caption));
+        QCOMPARE(e.action->toolTip(), QLatin1String(e.hint));
+        QCOMPARE(e.action->shortcut(), e.key);
+        QVERIFY2(!e.action->isEnabled(), e.caption); // an empty list
+        const QList<QToolButton *> buttons = f.form.toolBar()->findChildren<QToolButton *>();
+        QVERIFY(std::any_of(buttons.begin(), buttons.end(),
+            [&e](QToolButton *button) { return button->defaultAction() == e.action; }));
+    }
+    // A screen reader finds the menus under their buttons.
+    for (QToolButton *button : { f.form.markButton(), f.form.filterButton() }) {
+        QVERIFY(button && button->menu());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->childCount(), 1);
+        QCOMPARE(accessible->child(0)->object(), button->menu());
+    }
+    QCOMPARE(captions(f.form.autoMarkPopup()),
+        (QStringList { "All", "None", "Invert", "", "By folder, type, etc...", "", "General", "Music",
+            "Picture", "", "Same folder as selected..." }));
+    QVERIFY(!f.form.musicMenu()->menuAction()->isVisible());
+    QVERIFY(!f.form.pictureMenu()->menuAction()->isVisible());
+    f.form.AutoHideColumns(smMp3);
+    QVERIFY(f.form.musicMenu()->menuAction()->isVisible());
+    QVERIFY(!f.form.pictureMenu()->menuAction()->isVisible());
+    f.form.AutoHideColumns(smPicture);
+    QVERIFY(!f.form.musicMenu()->menuAction()->isVisible());
+    QVERIFY(f.form.pictureMenu()->menuAction()->isVisible());
+
+    f.rows({ { "/a/1", 10, 1 }, { "/b/1", 10, 1 } });
+    QVERIFY(f.form.checkAction()->isEnabled());
+    QVERIFY(f.form.filterAction()->isEnabled());
+    QVERIFY(!f.form.deleteAction()->isEnabled());
+    f.mark({ 1 });
+    for (QAction *action : { f.form.deleteAction(), f.form.removeAction(), f.form.moveAction() })
+        QVERIFY(action->isEnabled());
+    QVERIFY(!f.form.undoAction()->isEnabled());
+    f.log.Add(QStringLiteral("Move /a/x to /b/x"));
+    f.form.updateAllAction();
+    QVERIFY(f.form.undoAction()->isEnabled());
+    // The row menu's same-folder entry follows the focus.
+    QVERIFY(!f.form.markSameFolderAction()->isEnabled());
+    f.form.list()->setCurrentIndex(f.model.index(0, 0));
+    QVERIFY(f.form.markSameFolderAction()->isEnabled());
+}
+
+void TestResultActions::markMenuRules()
+{
+    Fixture f;
+    f.rows({ { "/a/1", 10, 1 }, { "/b/1", 30, 1 }, { "/c/1", 20, 1 }, { "/a/2", 5, 2 }, { "/b/2", 7, 2 } });
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller")));
+    QCOMPARE(f.marked(), (QList<int> { 0, 2, 3 })); // the biggest of each group stays
+    QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 3 of 5 files [35 Byte]"));
+    QVERIFY(f.form.deleteAction()->isEnabled());
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Invert")));
+    QCOMPARE(f.marked(), (QList<int> { 1, 4 }));
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("None")));
+    QVERIFY(f.marked().isEmpty());
+    QVERIFY(!f.form.deleteAction()->isEnabled());
+}
+
+void TestResultActions::sameFolderDialog()
+{
+    Fixture f;
+    f.rows({ { "/a/1", 10, 1 }, { "/b/1", 10, 1 }, { "/a/2", 5, 2 }, { "/a/x/2", 5, 2 } });
+    f.form.MarkSameFolder();
+    QCOMPARE(f.prompts.texts(), QStringList { "Select at least a file" });
+
+    f.form.list()->setCurrentIndex(f.model.index(0, 0));
+    QStringList shownFolders;
+    bool stayedOpen = false;
+    onModal<TformFolderMark>([&](TformFolderMark *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Mark / unmark same folder"));
+        QCOMPARE(
+            dialog->markExceptOneButton()->toolTip(), QStringLiteral("Unmark at least a file in each group"));
+        shownFolders = dialog->folderLines();
+        dialog->folderEdit()->setPlainText(QStringLiteral("  \n"));
+        dialog->markButton()->click();
+        stayedOpen = dialog->isVisible();
+        dialog->folderEdit()->setPlainText(QStringLiteral("/a/"));
+        dialog->subfolderBox()->setChecked(true);
+        dialog->actionGroup()->button(fmMarkMatched)->setChecked(true);
+        dialog->markExceptOneButton()->click();
+    });
+    fire(f.form.markSameFolderAction());
+    QCOMPARE(shownFolders, QStringList { "/a/" });
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.prompts.texts().last(), QStringLiteral("Please select a folder first"));
+    // Group 2 lies wholly in /a/ and its sub folder: its first file stays unmarked.
+    QCOMPARE(f.marked(), (QList<int> { 0, 3 }));
+}
+
+void TestResultActions::advancedMarkingChecks()
+{
+    Fixture f;
+    f.rows({ { "/a/small.txt", 1048575, 1 }, { "/b/big.txt", 1048576, 1 }, { "/a/big.mp3", 3000000, 2 },
+        { "/b/tiny.mp3", 10, 2 } });
+    f.mark({ 0 });
+    QStringList messages;
+    onModal<TformCheckingEngine>([&](TformCheckingEngine *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Advanced Marking"));
+        dialog->markButton()->click();
+        messages << f.prompts.texts().value(0);
+        dialog->useFolderBox()->setChecked(true);
+        QTreeWidget *folders = dialog->folderTree();
+        QCOMPARE(folders->topLevelItemCount(), 1); // built when first switched on: "/" with a and b
+        QTreeWidgetItem *a = folders->topLevelItem(0)->child(0);
+        QTreeWidgetItem *b = folders->topLevelItem(0)->child(1);
+        QCOMPARE(a->data(0, Qt::UserRole).toString(), QStringLiteral("/a/"));
+        // Space checks the selected folders together, then unchecks them.
+        a->setCheckState(0, Qt::Checked);
+        a->setSelected(true);
+        b->setSelected(true);
+        QTest::keyClick(folders, Qt::Key_Space);
+        QVERIFY(a->checkState(0) == Qt::Checked && b->checkState(0) == Qt::Checked);
+        QTest::keyClick(folders, Qt::Key_Space);
+        QVERIFY(a->checkState(0) == Qt::Unchecked && b->checkState(0) == Qt::Unchecked);
+        dialog->pages()->setCurrentIndex(cpDate);
+        dialog->markButton()->click();
+        messages << f.prompts.texts().value(1);
+        QCOMPARE(dialog->pages()->currentIndex(), int(cpFolder));
+        dialog->useFolderBox()->setChecked(false);
+        dialog->useExtensionBox()->setChecked(true);
+        QCOMPARE(dialog->extensionList()->count(), 2); // mp3, txt
+        dialog->markButton()->click();
+        messages << f.prompts.texts().value(2);
+        QCOMPARE(dialog->pages()->currentIndex(), int(cpExtension));
+        dialog->useExtensionBox()->setChecked(false);
+        dialog->useSizeBox()->setChecked(true);
+        dialog->minimumEdit()->setText(QStringLiteral("one"));
+        dialog->markButton()->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
+        dialog->minimumEdit()->setText(QStringLiteral("1"));
+        dialog->minimumUnit()->setCurrentIndex(1); // MB
+        dialog->actionGroup()->button(2)->setChecked(true); // Mark matched
+        dialog->markButton()->click();
+    });
+    f.form.AutoMarkClick(amAdvanced);
+    QCOMPARE(messages,
+        (QStringList { "You need to select at least a criteria", "You need to select at least a folder",
+            "You need to select at least an extension" }));
+    // 1 MB and more marked, the 1048575-byte row keeps its mark.
+    QCOMPARE(f.marked(), (QList<int> { 0, 1, 2 }));
+
+    // Reset switches every condition off; Cancel changes nothing.
+    onModal<TformCheckingEngine>([&](TformCheckingEngine *dialog) {
+        QVERIFY(dialog->useSizeBox()->isChecked()); // kept within the session
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Reset"))
+                button->click();
+        QVERIFY(!dialog->useSizeBox()->isChecked());
+        dialog->reject();
+    });
+    f.form.AutoMarkClick(amAdvanced);
+    QCOMPARE(f.marked(), (QList<int> { 0, 1, 2 }));
+    f.form.resetMarkingWindows();
+    QVERIFY(!f.form.checkingEngineForm()->useSizeBox()->isChecked());
+}
+
+void TestResultActions::filterButtonStates()
+{
+    Fixture f;
+    f.rows({ { "/a/1.mp3", 10, 1 }, { "/b/1.wav", 10, 1 }, { "/a/2.txt", 5, 2 }, { "/b/2.txt", 5, 2 } });
+    QToolButton *button = f.form.filterButton();
+    QVERIFY(button);
+    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
+    QCOMPARE(captions(f.form.filterMenu()), (QStringList { "Configure...", "Activate" }));
+    QVERIFY(!button->font().bold());
+
+    onModal<TformFilter>([&](TformFilter *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Filter shown groups"));
+        QCOMPARE(dialog->pages()->tabText(1), QStringLiteral("Extension"));
+        QCOMPARE(dialog->useExtensionBox()->text(), QStringLiteral("Use extension"));
+        dialog->useExtensionBox()->setChecked(true);
+        QVERIFY(dialog->checkExtension(QStringLiteral("mp3")));
+        dialog->okButton()->click();
+    });
+    fire(f.form.filterConfigureAction());
+    QVERIFY(f.form.isFilterOn());
+    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is on)"));
+    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
+    QVERIFY(button->font().bold());
+    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    // The MP3 group shows with both rows, the other group is hidden.
+    QVERIFY(!f.form.list()->isRowHidden(0, {}) && !f.form.list()->isRowHidden(1, {}));
+    QVERIFY(f.form.list()->isRowHidden(2, {}) && f.form.list()->isRowHidden(3, {}));
+    // "All" leaves the hidden group alone.
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("All")));
+    QCOMPARE(f.marked(), (QList<int> { 0, 1 }));
+
+    fire(f.form.filterToggleAction());
+    QVERIFY(!f.form.isFilterOn());
+    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
+    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Activate"));
+    QVERIFY(!button->font().bold());
+    for (int row = 0; row < 4; ++row)
+        QVERIFY(!f.form.list()->isRowHidden(row, {}));
+    // "Activate" again uses the kept settings without asking.
+    fire(f.form.filterToggleAction());
+    QVERIFY(f.form.isFilterOn());
+    QVERIFY(f.form.list()->isRowHidden(2, {}));
+    f.form.deactivateFilter();
+    QVERIFY(!f.form.isFilterOn());
+    QVERIFY(!f.form.list()->isRowHidden(2, {}));
+}
+
+void TestResultActions::deleteRemovesExactlyTheMarkedRows()
+{
+    Fixture f;
+    const QStringList files = f.files(
+        { { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 }, { "a/2", 2 }, { "b/2", 2 }, { "a/3", 3 }, { "b/3", 3 } });
+    f.mark({ 1, 2, 4 });
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    QString label;
+    onModal<TformDeleteProgress>([&](TformDeleteProgress *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Deleting Files.."));
+        QVERIFY(dialog->isModal());
+    });
+    fire(f.form.deleteAction());
+    QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to delete marked item ?" });
+    QVERIFY(f.prompts.unanswered().isEmpty());
+    const QList<int> gone { 1, 2, 4 };
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(QFileInfo::exists(files[i]), !gone.contains(i));
+    QCOMPARE(f.platform.callsOf(QStringLiteral("moveToTrash")).size(), 3);
+    const QStringList left { files[0], files[3], files[5], files[6] };
+    QCOMPARE(f.paths(), left);
+    QCOMPARE(f.sessionModified, 1);
+    QCOMPARE(f.info.DeletedFile, 3);
+    QVERIFY(f.form.lastErrors().isEmpty());
+    QVERIFY(!f.form.deleteAction()->isEnabled());
+    QVERIFY(f.log.Lines().last().endsWith(files[4] + QStringLiteral(" to recycle bin")));
+
+    // Answering No deletes nothing.
+    f.mark({ 1 });
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
+    f.form.delCheckActExecute();
+    QVERIFY(QFileInfo::exists(files[3]));
+    QCOMPARE(f.paths().size(), 4);
+}
+
+void TestResultActions::abortStopsADeletion()
+{
+    Fixture f;
+    QList<std::pair<QString, int>> rows;
+    for (int group = 0; group < 20; ++group)
+        for (int copy = 0; copy < 3; ++copy)
+            rows.append({ QStringLiteral("g%1/f%2").arg(group).arg(copy), group + 1 });
+    const QStringList files = f.files(rows);
+    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller"))); // keeps the first of equal sizes
+    QCOMPARE(f.marked().size(), 40);
+    f.form.setStepBudget(1);
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    onModal<TformDeleteProgress>([&](TformDeleteProgress *dialog) {
+        auto *poll = new QTimer(dialog);
+        poll->setInterval(0);
+        QObject::connect(poll, &QTimer::timeout, [dialog, poll] {
+            if (dialog->barValue() >= 10) {
+                poll->stop();
+                dialog->abortButton()->click();
+            }
+        });
+        poll->start();
+    });
+    fire(f.form.deleteAction());
+    int deleted = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        if (!QFileInfo::exists(files[i])) {
+            ++deleted;
+            QVERIFY2(i % 3 != 0, qPrintable(files[i])); // a kept file never goes
+        }
+    }
+    QVERIFY2(deleted >= 4 && deleted < 40, qPrintable(QString::number(deleted)));
+    // The rows not reached keep their marks, the deleted ones are gone.
+    QCOMPARE(f.model.list().count(), 60 - deleted);
+    QCOMPARE(f.marked().size(), 40 - deleted);
+    QCOMPARE(f.info.DeletedFile, deleted);
+}
+
+void TestResultActions::deleteErrorsShowOnce()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "a/2", 2 }, { "b/2", 2 } });
+    f.mark({ 1, 3 });
+    f.platform.failOn(QStringLiteral("moveToTrash"), files[1]);
+    f.platform.failOn(QStringLiteral("moveToTrash"), files[3]);
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    int errorWindows = 0;
+    QString errorText;
+    onModal<TformError>([&](TformError *dialog) {
+        ++errorWindows;
+        errorText = dialog->text();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Error"));
+        dialog->reject();
+    });
+    fire(f.form.deleteAction());
+    QCOMPARE(errorWindows, 1);
+    QCOMPARE(errorText, QStringLiteral("Can't delete %1\nCan't delete %2").arg(files[1], files[3]));
+    QCOMPARE(f.marked(), (QList<int> { 1, 3 })); // the rows stay, with their marks
+    QVERIFY(QFileInfo::exists(files[1]));
+}
+
+void TestResultActions::removeKeepsTheFiles()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 } });
+    f.mark({ 0, 2 });
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, true };
+    fire(f.form.removeAction());
+    QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to remove marked item ?" });
+    QVERIFY(!f.options.isConfRemItem); // "Always answer Yes"
+    QCOMPARE(f.paths(), QStringList { files[1] });
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(f.info.DeletedFile, 0);
+    QCOMPARE(f.sessionModified, 1);
+}
+
+void TestResultActions::moveAndUndo()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/song.mp3", 1 }, { "b/song.mp3", 1 }, { "c/song.mp3", 1 } });
+    const QString destination = f.tree.folder(QStringLiteral("dest"));
+    f.tree.file(QStringLiteral("dest/song.mp3"), "already there");
+    f.mark({ 1, 2 });
+    QStringList checks;
+    onModal<TformSaveTo>([&](TformSaveTo *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Move To"));
+        QCOMPARE(dialog->browseButton()->toolTip(), QStringLiteral("Browse"));
+        dialog->folderEdit()->clear();
+        dialog->okButton()->click();
+        dialog->folderEdit()->setText(f.tree.path(QStringLiteral("nowhere")));
+        dialog->okButton()->click();
+        checks = f.prompts.texts();
+        QVERIFY(dialog->isVisible());
+        f.prompts.folders << destination;
+        dialog->browseButton()->click();
+        QCOMPARE(dialog->folderEdit()->text(), destination);
+        QCOMPARE(dialog->conflictGroup()->checkedId(), int(mcAutoResolve));
+        dialog->okButton()->click();
+    });
+    fire(f.form.moveAction());
+    QCOMPARE(checks,
+        (QStringList { "Please select folder first",
+            QStringLiteral("Folder %1 does not exist").arg(f.tree.path(QStringLiteral("nowhere"))) }));
+    QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("chooseFolder"));
+    QCOMPARE(f.prompts.shown.last().text, QStringLiteral("Select Folder"));
+    QVERIFY(!QFileInfo::exists(files[1]) && !QFileInfo::exists(files[2]));
+    QVERIFY(QFileInfo::exists(destination + QStringLiteral("song(1).mp3")));
+    QVERIFY(QFileInfo::exists(destination + QStringLiteral("song(2).mp3")));
+    QCOMPARE(f.paths(), QStringList { files[0] });
+    QVERIFY(f.form.undoAction()->isEnabled());
+
+    // Undo: nothing selected is refused; then the first move goes back.
+    QString noSelection;
+    onModal<TformUndo>([&](TformUndo *dialog) {
+        QCOMPARE(dialog->list()->topLevelItemCount(), 2);
+        QCOMPARE(dialog->list()->topLevelItem(0)->text(0), files[1]);
+        dialog->undoButton()->click();
+        noSelection = f.prompts.texts().last();
+        dialog->list()->topLevelItem(0)->setSelected(true);
+        dialog->undoButton()->click();
+    });
+    fire(f.form.undoAction());
+    QCOMPARE(noSelection, QStringLiteral("You need to select item"));
+    QVERIFY(QFileInfo::exists(files[1]));
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("song(1).mp3")));
+    QCOMPARE(f.logStored, 1);
+    QVERIFY(f.form.undoAction()->isEnabled()); // one move is left
+
+    // An origin taken again in the meantime: the undo fails and says so.
+    f.tree.file(QStringLiteral("c/song.mp3"), "new file");
+    QString error;
+    onModal<TformUndo>([&](TformUndo *dialog) {
+        onModal<TformError>([&](TformError *errors) {
+            error = errors->text();
+            errors->reject();
+        });
+        dialog->selectAll(true);
+        dialog->undoButton()->click();
+    });
+    fire(f.form.undoAction());
+    QCOMPARE(error,
+        QStringLiteral("Can't move %1 to %2").arg(destination + QStringLiteral("song(2).mp3"), files[2]));
+    QVERIFY(f.form.undoAction()->isEnabled());
+}
+
+QTEST_MAIN(TestResultActions)
+#include "tst_resultactions.moc"
