@@ -5,22 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brx {
 
 namespace {
-
-class BulkUpdate
-{
-public:
-    explicit BulkUpdate(TResultList &list) : m_list(list) { m_list.BeginListUpdate(); }
-    ~BulkUpdate() { m_list.EndListUpdate(); }
-    BulkUpdate(const BulkUpdate &) = delete;
-    BulkUpdate &operator=(const BulkUpdate &) = delete;
-
-private:
-    TResultList &m_list;
-};
 
 bool collects(const TResultNodeRec &rec, TConditionsWindow window, bool forFolders)
 {
@@ -212,89 +201,168 @@ TSizeBound SizeBoundFromText(const QString &text, int unit)
     return { value.bytes, {} };
 }
 
+TConditionsPass::TConditionsPass(Kind kind, TResultList &list, const TMarkingConditions &conditions, int action,
+                                 bool flag)
+    : m_kind(kind), m_list(&list), m_conditions(conditions), m_action(action), m_flag(flag)
+{
+}
+
+TConditionsPass::TConditionsPass(TConditionsPass &&other) noexcept
+    : m_kind(other.m_kind)
+    , m_list(std::exchange(other.m_list, nullptr))
+    , m_conditions(std::move(other.m_conditions))
+    , m_action(other.m_action)
+    , m_flag(other.m_flag)
+    , m_total(other.m_total)
+    , m_next(other.m_next)
+    , m_walked(other.m_walked)
+    , m_groupStart(other.m_groupStart)
+    , m_group(std::move(other.m_group))
+    , m_begun(other.m_begun)
+    , m_ended(other.m_ended)
+    , m_completed(other.m_completed)
+{
+}
+
+TConditionsPass::~TConditionsPass()
+{
+    // A pass dropped before its end still closes its bulk update.
+    if (m_begun && !m_ended && m_list)
+        finish(false);
+}
+
+TConditionsPass TConditionsPass::Marking(TResultList &list, const TMarkingConditions &conditions, int action,
+                                         bool exceptOne)
+{
+    return TConditionsPass(Kind::Marking, list, conditions, action, exceptOne);
+}
+
+TConditionsPass TConditionsPass::Filtering(TResultList &list, const TMarkingConditions &conditions, int action,
+                                           bool deleteIfNoPair)
+{
+    return TConditionsPass(Kind::Filtering, list, conditions, action, deleteIfNoPair);
+}
+
+TConditionsPass TConditionsPass::ShowAll(TResultList &list, bool deleteIfNoPair)
+{
+    return TConditionsPass(Kind::ShowAll, list, {}, 0, deleteIfNoPair);
+}
+
+void TConditionsPass::begin()
+{
+    m_begun = true;
+    m_total = m_list->count();
+    m_list->BeginListUpdate();
+    if (m_kind == Kind::Marking && (m_action == 0 || m_action == 1))
+        for (int i = 0; i < m_total; ++i)
+            if (m_list->row(i).isVisible())
+                m_list->SetMarked(i, m_action == 1);
+}
+
+void TConditionsPass::finish(bool completed)
+{
+    m_ended = true;
+    m_completed = completed;
+    if (completed && m_kind == Kind::Marking)
+        finishMarkingGroup();
+    m_list->EndListUpdate();
+    if (m_kind != Kind::Marking)
+        m_list->CompactGroups(m_flag);
+}
+
+void TConditionsPass::finishMarkingGroup()
+{
+    TResultList &list = *m_list;
+    if (m_flag && !m_group.empty()
+        && std::all_of(m_group.begin(), m_group.end(), [&list](int row) { return list.row(row).isMarked(); }))
+        list.SetMarked(m_group.front(), false);
+    m_group.clear();
+}
+
+void TConditionsPass::markingRow(int row)
+{
+    const TResultNodeRec &rec = m_list->row(row);
+    if (!rec.isVisible())
+        return;
+    if (!m_group.empty() && m_list->row(m_group.back()).GroupId != rec.GroupId)
+        finishMarkingGroup();
+    m_group.push_back(row);
+    if (m_conditions.IsMet(rec))
+        m_list->SetMarked(row, m_action == 0 || m_action == 2);
+    ++m_walked;
+}
+
+void TConditionsPass::filteringRow(int row)
+{
+    ++m_walked;
+    if (m_kind == Kind::ShowAll) {
+        m_list->SetHidden(row, false);
+        return;
+    }
+    const bool groupEnds = row + 1 == m_total || m_list->row(row + 1).GroupId != m_list->row(row).GroupId;
+    if (!groupEnds)
+        return;
+    bool matches = false;
+    for (int r = m_groupStart; r <= row && !matches; ++r)
+        matches = m_conditions.IsMet(m_list->row(r));
+    const bool show = m_action == 0 ? matches : !matches;
+    for (int r = m_groupStart; r <= row; ++r)
+        m_list->SetHidden(r, !show);
+    m_groupStart = row + 1;
+}
+
+bool TConditionsPass::Step(int budget, const std::atomic<bool> &aborted, const TPassProgress &progress)
+{
+    if (m_ended)
+        return true;
+    if (!m_begun)
+        begin();
+    for (int done = 0; done < budget && m_next < m_total; ++done) {
+        if (aborted.load(std::memory_order_relaxed)) {
+            finish(false);
+            return true;
+        }
+        const int row = m_next++;
+        const int walkedBefore = m_walked;
+        if (m_kind == Kind::Marking)
+            markingRow(row);
+        else
+            filteringRow(row);
+        if (m_walked != walkedBefore)
+            report(progress, m_walked, m_total);
+    }
+    if (m_next >= m_total)
+        finish(true);
+    return m_ended;
+}
+
+namespace {
+
+bool runToEnd(TConditionsPass pass, const std::atomic<bool> &aborted, const TPassProgress &progress)
+{
+    while (!pass.Step(1 << 20, aborted, progress)) {
+    }
+    return pass.completed();
+}
+
+} // namespace
+
 bool DoMarking(TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne,
                const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
-    BulkUpdate update(list);
-    if (action == 0 || action == 1)
-        for (int i = 0; i < list.count(); ++i)
-            if (list.row(i).isVisible())
-                list.SetMarked(i, action == 1);
-    const bool markMet = action == 0 || action == 2;
-    const int total = list.count();
-    std::vector<int> group;
-    const auto finishGroup = [&] {
-        if (exceptOne && !group.empty()
-            && std::all_of(group.begin(), group.end(), [&list](int row) { return list.row(row).isMarked(); }))
-            list.SetMarked(group.front(), false);
-        group.clear();
-    };
-    int walked = 0;
-    for (int i = 0; i < list.count(); ++i) {
-        if (aborted.load(std::memory_order_relaxed))
-            return false;
-        const TResultNodeRec &rec = list.row(i);
-        if (!rec.isVisible())
-            continue;
-        if (!group.empty() && list.row(group.back()).GroupId != rec.GroupId)
-            finishGroup();
-        group.push_back(i);
-        if (conditions.IsMet(rec))
-            list.SetMarked(i, markMet);
-        report(progress, ++walked, total);
-    }
-    finishGroup();
-    return true;
+    return runToEnd(TConditionsPass::Marking(list, conditions, action, exceptOne), aborted, progress);
 }
 
 bool DoFiltering(TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair,
                  const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
-    bool completed = true;
-    {
-        BulkUpdate update(list);
-        const int total = list.count();
-        int groupStart = 0;
-        for (int i = 0; i < total; ++i) {
-            if (aborted.load(std::memory_order_relaxed)) {
-                completed = false;
-                break;
-            }
-            const bool groupEnds = i + 1 == total || list.row(i + 1).GroupId != list.row(i).GroupId;
-            if (groupEnds) {
-                bool matches = false;
-                for (int r = groupStart; r <= i && !matches; ++r)
-                    matches = conditions.IsMet(list.row(r));
-                const bool show = action == 0 ? matches : !matches;
-                for (int r = groupStart; r <= i; ++r)
-                    list.SetHidden(r, !show);
-                groupStart = i + 1;
-            }
-            report(progress, i + 1, total);
-        }
-    }
-    list.CompactGroups(deleteIfNoPair);
-    return completed;
+    return runToEnd(TConditionsPass::Filtering(list, conditions, action, deleteIfNoPair), aborted, progress);
 }
 
 bool ShowAllGroups(TResultList &list, bool deleteIfNoPair, const std::atomic<bool> &aborted,
                    const TPassProgress &progress)
 {
-    bool completed = true;
-    {
-        BulkUpdate update(list);
-        const int total = list.count();
-        for (int i = 0; i < total; ++i) {
-            if (aborted.load(std::memory_order_relaxed)) {
-                completed = false;
-                break;
-            }
-            list.SetHidden(i, false);
-            report(progress, i + 1, total);
-        }
-    }
-    list.CompactGroups(deleteIfNoPair);
-    return completed;
+    return runToEnd(TConditionsPass::ShowAll(list, deleteIfNoPair), aborted, progress);
 }
 
 } // namespace brx

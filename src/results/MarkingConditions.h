@@ -93,19 +93,66 @@ TSizeBound SizeBoundFromText(const QString &text, int unit);
 // every 100 rows.
 using TPassProgress = std::function<void(int walked, int total)>;
 
-// The Advanced Marking pass over the visible rows (the actions and the
-// except-one rule of same-folder marking). Stops when aborted is set, leaving
-// the rows handled so far as they are. True when it ran to the end.
+// A pass of the Advanced Marking window or of the group filter, run in steps
+// so a window stays responsive and Abort can stop it between rows. The list
+// is in one bulk update from the first step until the pass ends, so a view
+// hears of it once.
+class TConditionsPass
+{
+public:
+    // Advanced Marking over the visible rows (the actions and the except-one
+    // rule of same-folder marking).
+    static TConditionsPass Marking(TResultList &list, const TMarkingConditions &conditions, int action,
+                                   bool exceptOne);
+    // The group filter over all rows: a group matches when one of its rows
+    // meets the conditions; action 0 shows matching groups and hides the
+    // others, action 1 the reverse. Ends with CompactGroups(deleteIfNoPair).
+    static TConditionsPass Filtering(TResultList &list, const TMarkingConditions &conditions, int action,
+                                     bool deleteIfNoPair);
+    // Shows every row again, then CompactGroups(deleteIfNoPair).
+    static TConditionsPass ShowAll(TResultList &list, bool deleteIfNoPair);
+
+    TConditionsPass(TConditionsPass &&other) noexcept;
+    TConditionsPass &operator=(TConditionsPass &&) = delete;
+    ~TConditionsPass();
+
+    // Walks at most budget rows; true once the pass has ended, because it ran
+    // to the end or because aborted was set (the rows handled so far stay).
+    bool Step(int budget, const std::atomic<bool> &aborted, const TPassProgress &progress = {});
+    // True when the pass ran to the end.
+    bool completed() const { return m_completed; }
+
+private:
+    enum class Kind { Marking, Filtering, ShowAll };
+    TConditionsPass(Kind kind, TResultList &list, const TMarkingConditions &conditions, int action,
+                    bool flag);
+    void begin();
+    void finish(bool completed);
+    void finishMarkingGroup();
+    void markingRow(int row);
+    void filteringRow(int row);
+
+    Kind m_kind;
+    TResultList *m_list;
+    TMarkingConditions m_conditions;
+    int m_action = 0;
+    bool m_flag = false; // except one (marking), deleteIfNoPair (filter, show all)
+    int m_total = 0;
+    int m_next = 0;
+    int m_walked = 0;
+    int m_groupStart = 0;
+    std::vector<int> m_group; // visible rows of the current group (marking)
+    bool m_begun = false;
+    bool m_ended = false;
+    bool m_completed = false;
+};
+
+// The passes run to the end at once (the command line, tests). True when
+// they were not aborted.
 bool DoMarking(TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne,
                const std::atomic<bool> &aborted, const TPassProgress &progress = {});
-
-// The group filter over all rows: a group matches when one of its rows meets
-// the conditions; action 0 shows matching groups and hides the others, action
-// 1 the reverse. Then CompactGroups(deleteIfNoPair). True when it ran to the end.
 bool DoFiltering(TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair,
                  const std::atomic<bool> &aborted, const TPassProgress &progress = {});
-
-// Shows every row again, then CompactGroups(deleteIfNoPair).
 bool ShowAllGroups(TResultList &list, bool deleteIfNoPair, const std::atomic<bool> &aborted,
                    const TPassProgress &progress = {});
 

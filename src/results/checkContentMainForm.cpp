@@ -786,9 +786,8 @@ void TformCheckContentMain::AutoMarkClick(int tag)
     const TMarkingConditions conditions = form->conditions();
     const int action = form->action();
     const bool exceptOne = form->exceptOne();
-    runMarkingPass(QStringLiteral("Marking items..."), [&](const std::function<void(int, int)> &progress) {
-        return DoMarking(m_model.list(), conditions, action, exceptOne, m_aborted, progress);
-    });
+    runMarkingPass(QStringLiteral("Marking items..."),
+        TConditionsPass::Marking(m_model.list(), conditions, action, exceptOne));
 }
 
 void TformCheckContentMain::MarkSameFolder()
@@ -809,17 +808,19 @@ void TformCheckContentMain::MarkSameFolder()
     updateAllAction();
 }
 
-void TformCheckContentMain::runMarkingPass(
-    const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass)
+void TformCheckContentMain::runMarkingPass(const QString &caption, TConditionsPass pass)
 {
+    // Rows walked per step: small enough that Abort and repaints come through
+    // many times a second on a list of a million rows.
+    constexpr int RowsPerStep = 20000;
     m_aborted = false;
     m_busy = true;
     updateAllAction();
     {
         TformPassProgress progress(caption, m_aborted, this);
         progress.run([&] {
-            pass([&progress](int walked, int total) { progress.setProgress(total, walked); });
-            return true;
+            return pass.Step(RowsPerStep, m_aborted,
+                [&progress](int walked, int total) { progress.setProgress(total, walked); });
         });
     }
     m_busy = false;
@@ -857,18 +858,14 @@ void TformCheckContentMain::runFilterPass(const QString &caption)
     const TMarkingConditions conditions = form->conditions();
     const int action = form->action();
     const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
-    runMarkingPass(caption, [&](const std::function<void(int, int)> &progress) {
-        return DoFiltering(m_model.list(), conditions, action, deleteIfNoPair, m_aborted, progress);
-    });
+    runMarkingPass(caption, TConditionsPass::Filtering(m_model.list(), conditions, action, deleteIfNoPair));
     setFilterOn(true);
 }
 
 void TformCheckContentMain::runShowAllPass()
 {
     const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
-    runMarkingPass(QStringLiteral("Unfiltering group..."), [&](const std::function<void(int, int)> &progress) {
-        return ShowAllGroups(m_model.list(), deleteIfNoPair, m_aborted, progress);
-    });
+    runMarkingPass(QStringLiteral("Unfiltering group..."), TConditionsPass::ShowAll(m_model.list(), deleteIfNoPair));
     setFilterOn(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/MarkingConditions.h"
 #include "results/ResultList.h"
 
 #include <QWidget>
@@ -165,7 +166,8 @@ private:
     void runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs = 0);
     void afterFileAction(TFileActionPass &pass);
     void showErrors(const QStringList &lines);
-    void runMarkingPass(const QString &caption, const std::function<bool(const std::function<void(int, int)> &)> &pass);
+    // Runs the pass in steps under "Processing List.." with the caption; Abort stops it between rows.
+    void runMarkingPass(const QString &caption, TConditionsPass pass);
     void runFilterPass(const QString &caption);
     void runShowAllPass();
     void setFilterOn(bool on);

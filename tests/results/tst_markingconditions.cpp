@@ -2,6 +2,9 @@
 #include "results/MarkingConditions.h"
 #include "results/ResultList.h"
 
+#include "results/ResultListModel.h"
+
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace brx;
@@ -265,6 +268,34 @@ private slots:
         QCOMPARE(reports, (QList<int> { 100, 200, 300 }));
         QVERIFY(list.row(299).isMarked());
         QVERIFY(!list.row(300).isMarked());
+    }
+
+    // A window runs the passes in steps: one model change for the whole pass,
+    // and an abort between steps keeps what was handled.
+    void passInSteps()
+    {
+        ResultListModel model;
+        for (int i = 0; i < 1000; ++i)
+            model.list().AddResultRow(fileRow(QStringLiteral("/a/%1").arg(i), i / 2 + 1));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        TMarkingConditions conditions;
+        conditions.UseSize = true;
+        std::atomic<bool> aborted { false };
+        TConditionsPass pass = TConditionsPass::Marking(model.list(), conditions, 2, false);
+        int steps = 1;
+        while (!pass.Step(64, aborted))
+            ++steps;
+        QCOMPARE(steps, 16);
+        QVERIFY(pass.completed());
+        QCOMPARE(changed.count(), 1);
+
+        TConditionsPass filter = TConditionsPass::Filtering(model.list(), conditions, 1, false);
+        QVERIFY(!filter.Step(300, aborted));
+        aborted = true;
+        QVERIFY(filter.Step(300, aborted));
+        QVERIFY(!filter.completed());
+        QVERIFY(model.list().row(299).isHidden()); // handled before the abort
+        QVERIFY(!model.list().row(300).isHidden());
     }
 };
 
