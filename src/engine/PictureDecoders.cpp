@@ -4,6 +4,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +16,57 @@
 #include <unistd.h>
 
 #include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
 
 #include <magick/api.h>
 
 namespace brx {
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Decoder messages
+
+// How deep the calling thread is in DecodePicture.
+thread_local int t_decoding = 0;
+// The handler installed before ours: every message that is not dropped goes
+// there. Set under g_installLock, right after ours was installed.
+std::atomic<QtMessageHandler> g_nextHandler { nullptr };
+std::atomic<bool> g_filterInstalled { false };
+std::mutex g_installLock;
+
+void decoderMessageFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (t_decoding > 0 && type != QtFatalMsg)
+        return;
+    QtMessageHandler next = g_nextHandler.load(std::memory_order_acquire);
+    if (!next) {
+        // Another thread is installing the filter: wait until it stored the previous handler.
+        const std::lock_guard<std::mutex> guard(g_installLock);
+        next = g_nextHandler.load(std::memory_order_acquire);
+    }
+    if (next)
+        next(type, context, message);
+}
+
+// Marks the calling thread as decoding for its lifetime.
+class DecodingScope
+{
+public:
+    DecodingScope()
+    {
+        InstallDecoderMessageFilter();
+        ++t_decoding;
+    }
+    ~DecodingScope() { --t_decoding; }
+    DecodingScope(const DecodingScope &) = delete;
+    DecodingScope &operator=(const DecodingScope &) = delete;
+};
+
+// GraphicsMagick reports through these when a coder calls them directly;
+// the result of a read is taken from its exception and image alone.
+void magickSilent(const ExceptionType, const char *, const char *) { }
 
 // ---------------------------------------------------------------------------
 // libjpeg
@@ -138,6 +185,48 @@ std::optional<TDecodedPicture> decodeJpeg(QByteArrayView data, bool withPixels)
     pic.jpegScale = target.scale;
     if (withPixels)
         pic.image = std::move(target.image);
+    return pic;
+}
+
+// ---------------------------------------------------------------------------
+// libpng, through its simplified interface: it keeps its complaints in the
+// image's message, where Qt's reader lets libpng print them to stderr.
+
+bool isPng(QByteArrayView data)
+{
+    return data.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8));
+}
+
+std::optional<TDecodedPicture> decodePng(QByteArrayView data, bool withPixels)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.data(), size_t(data.size())))
+        return std::nullopt;
+    if (png.width == 0 || png.height == 0 || png.width > INT32_MAX || png.height > INT32_MAX
+        || int64_t(png.width) * int64_t(png.height) > MaxPicturePixels) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    // Decoded in full even without pixels, so a damaged file is refused.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png.format = PNG_FORMAT_BGRA;
+#else
+    png.format = PNG_FORMAT_ARGB;
+#endif
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+        return std::nullopt; // finish_read frees the image on failure
+    TDecodedPicture pic;
+    pic.width = int32_t(png.width);
+    pic.height = int32_t(png.height);
+    if (withPixels)
+        pic.image = std::move(image);
     return pic;
 }
 
@@ -370,6 +459,9 @@ void initMagick()
     static std::once_flag once;
     std::call_once(once, [] {
         InitializeMagick(nullptr);
+        // Its default handlers print to stderr.
+        SetWarningHandler(magickSilent);
+        SetErrorHandler(magickSilent);
         // The search already decodes one picture per core.
         SetMagickResourceLimit(ThreadsResource, 1);
         // It holds 8 bytes per pixel (16 bits per channel): half the pixels
@@ -499,10 +591,31 @@ QByteArray pictureExtension(QByteArrayView path)
     return path.sliced(dot).toByteArray().toLower();
 }
 
+void InstallDecoderMessageFilter()
+{
+    if (g_filterInstalled.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> guard(g_installLock);
+    if (g_filterInstalled.load(std::memory_order_relaxed))
+        return;
+    g_nextHandler.store(qInstallMessageHandler(decoderMessageFilter), std::memory_order_release);
+    // libtiff, under Qt's TIFF reader, prints to stderr unless told
+    // otherwise; its handlers are the process's, and nothing else here
+    // wants its messages.
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    g_filterInstalled.store(true, std::memory_order_release);
+}
+
 std::optional<TDecodedPicture> DecodePicture(QByteArrayView data, QByteArrayView extension, bool withPixels)
 {
     if (data.isEmpty())
         return std::nullopt;
+    const DecodingScope scope;
+    // A PNG, whatever its name says, is read by libpng itself: Qt's reader
+    // would let libpng print to stderr about a damaged file.
+    if (isPng(data))
+        return decodePng(data, withPixels);
     if (isJpegExtension(extension)) {
         if (auto pic = decodeJpeg(data, withPixels))
             return pic;
@@ -527,35 +640,52 @@ std::optional<TDecodedPicture> DecodePicture(QByteArrayView data, QByteArrayView
     return decodeQt(data, {}, withPixels);
 }
 
-std::optional<TDecodedPicture> LoadPicture(const char *path, bool withPixels)
+std::optional<TDecodedPicture> LoadPicture(const char *path, bool withPixels, TPictureFailure *failure)
 {
+    const auto fail = [failure](TPictureFailure why) -> std::optional<TDecodedPicture> {
+        if (failure)
+            *failure = why;
+        return std::nullopt;
+    };
+    if (failure)
+        *failure = TPictureFailure::None;
     QByteArray data;
     {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
-            return std::nullopt;
+            return fail(TPictureFailure::Unreadable);
         struct stat st;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
-            && st.st_size <= MaxPictureFileSize;
-        if (ok) {
-            data.resize(qsizetype(st.st_size));
-            qsizetype got = 0;
-            while (got < data.size()) {
-                const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += n;
-            }
-            // A file that shrank while read is decoded as far as it goes.
-            data.truncate(got);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return fail(TPictureFailure::Unreadable);
+        }
+        // An empty file holds no picture; a larger one than any picture is not read.
+        if (st.st_size <= 0 || st.st_size > MaxPictureFileSize) {
+            ::close(fd);
+            return fail(TPictureFailure::Undecodable);
+        }
+        data.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        bool readError = false;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            readError = n < 0;
+            if (n <= 0)
+                break;
+            got += n;
         }
         ::close(fd);
-        if (!ok)
-            return std::nullopt;
+        if (readError)
+            return fail(TPictureFailure::Unreadable);
+        // A file that shrank while read is decoded as far as it goes.
+        data.truncate(got);
     }
-    return DecodePicture(data, pictureExtension(path), withPixels);
+    std::optional<TDecodedPicture> pic = DecodePicture(data, pictureExtension(path), withPixels);
+    if (!pic)
+        return fail(TPictureFailure::Undecodable);
+    return pic;
 }
 
 } // namespace brx

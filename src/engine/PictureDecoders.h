@@ -39,9 +39,25 @@ bool isJpegExtension(QByteArrayView extension);
 // that cannot be read is refused. Nothing when no decoder reads it.
 std::optional<TDecodedPicture> DecodePicture(QByteArrayView data, QByteArrayView extension, bool withPixels);
 
+// Why a picture file takes no part in a search.
+enum class TPictureFailure {
+    None,
+    Unreadable, // it could not be opened or read
+    Undecodable, // it was read, but no decoder reads it (or it is empty or too large)
+};
+
 // Reads the file at path (file-system bytes, NUL-terminated) and decodes it by
-// its extension. The file is closed before decoding starts.
-std::optional<TDecodedPicture> LoadPicture(const char *path, bool withPixels);
+// its extension. The file is closed before decoding starts. When nothing comes
+// back, failure (if given) says why.
+std::optional<TDecodedPicture> LoadPicture(const char *path, bool withPixels, TPictureFailure *failure = nullptr);
+
+// Decoders report damaged or unusual files through Qt's messages (Qt's image
+// readers, libpng and libtiff through them) and their own handlers
+// (GraphicsMagick). While a picture is decoded, the messages of the decoding
+// thread are dropped: the file is counted instead. Messages of other threads,
+// and of this one outside decoding, go on to the handler that was installed
+// before. Installed once, on the first decoding; safe to call from any thread.
+void InstallDecoderMessageFilter();
 
 // The lower-case extension of a path with its dot, or empty.
 QByteArray pictureExtension(QByteArrayView path);

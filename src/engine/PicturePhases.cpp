@@ -237,6 +237,7 @@ void PhaseCollectPictureData(TSearchContext &ctx, IPhaseHost &host)
     const int count = int(list.size());
     const bool withSignature = ctx.criteria.isComparePic;
     std::vector<uint8_t> keep(list.size(), 0);
+    std::vector<TPictureFailure> failures(list.size(), TPictureFailure::None);
     std::atomic<int64_t> done { 0 };
     host.postProgress(count, 0);
     parallelFor(
@@ -246,7 +247,8 @@ void PhaseCollectPictureData(TSearchContext &ctx, IPhaseHost &host)
             // A file replaced or reached through a new link since the scan takes no part.
             if (rec.Kind == kindPic && rec.StillRecordedFile()) {
                 try {
-                    keep[size_t(i)] = CollectPictureData(static_cast<TPicRec &>(rec), withSignature);
+                    keep[size_t(i)] = CollectPictureData(
+                        static_cast<TPicRec &>(rec), withSignature, &failures[size_t(i)]);
                 } catch (...) {
                     // Out of memory for one picture: that file takes no part.
                 }
@@ -258,8 +260,15 @@ void PhaseCollectPictureData(TSearchContext &ctx, IPhaseHost &host)
         return; // the search ends; the pipeline releases the list
     size_t out = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        if (keep[i])
+        if (keep[i]) {
             list[out++] = std::move(list[i]);
+            continue;
+        }
+        // Left out, but never silently: the report counts these.
+        if (failures[i] == TPictureFailure::Unreadable)
+            ctx.UnreadableFiles.push_back(list[i]->Path().toByteArray());
+        else if (failures[i] == TPictureFailure::Undecodable)
+            ctx.UndecodablePictures.push_back(list[i]->Path().toByteArray());
     }
     list.erase(list.begin() + qsizetype(out), list.end());
 }

@@ -13,7 +13,8 @@ namespace brx {
 // "(1/2) Collecting data" of the picture mode: every record of ScannedFiles
 // gets its dimension and, with "Visual similarity at least", its signature.
 // Pictures are decoded on every core; records whose file cannot be decoded
-// are released and removed. The records left keep the order of the list,
+// are released and removed, their paths added to UndecodablePictures (or to
+// UnreadableFiles when the file could not be read). The records left keep the order of the list,
 // whatever the order in which the workers finished. Progress is
 // (list size at the start, files done); an abort stops the workers.
 void PhaseCollectPictureData(TSearchContext &ctx, IPhaseHost &host);

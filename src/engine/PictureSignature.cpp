@@ -80,16 +80,19 @@ TPictureSignature PictureSignature(const QImage &picture)
     return SignatureOfWorkBitmap(DrawWorkBitmap(picture));
 }
 
-bool CollectPictureData(TPicRec &rec, bool withSignature)
+bool CollectPictureData(TPicRec &rec, bool withSignature, TPictureFailure *failure)
 {
-    const std::optional<TDecodedPicture> pic = LoadPicture(rec.PathBytes(), withSignature);
+    const std::optional<TDecodedPicture> pic = LoadPicture(rec.PathBytes(), withSignature, failure);
     if (!pic)
         return false;
     rec.PicWidth = pic->width;
     rec.PicHeight = pic->height;
     if (withSignature) {
-        if (pic->image.isNull())
+        if (pic->image.isNull()) {
+            if (failure)
+                *failure = TPictureFailure::Undecodable;
             return false;
+        }
         rec.Signature = PictureSignature(pic->image);
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PictureDecoders.h"
+
 #include <QImage>
 
 #include <array>
@@ -37,7 +39,7 @@ TPictureSignature PictureSignature(const QImage &picture);
 
 // Fills the picture data of one record from its file: the dimension and,
 // with withSignature, the signature. False when the file cannot be read or
-// decoded; the record then takes no further part.
-bool CollectPictureData(TPicRec &rec, bool withSignature);
+// decoded (failure, if given, says which); the record then takes no further part.
+bool CollectPictureData(TPicRec &rec, bool withSignature, TPictureFailure *failure = nullptr);
 
 } // namespace brx

@@ -13,6 +13,7 @@ void TSearchContext::releaseLists()
     TScannedList().swap(CandidateFiles);
     TWorkList().swap(WorkList);
     std::vector<QByteArray>().swap(UnreadableFiles);
+    std::vector<QByteArray>().swap(UndecodablePictures);
     std::vector<QByteArray>().swap(UnreadableFolders);
 }
 

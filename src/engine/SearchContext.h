@@ -64,6 +64,8 @@ struct TSearchContext
     std::vector<TResultNodeRec> ResultBatch;
     // Files the comparison could not read (file system encoding), in the order found.
     std::vector<QByteArray> UnreadableFiles;
+    // Pictures the picture mode read but could not decode (file system encoding), in list order.
+    std::vector<QByteArray> UndecodablePictures;
     // Folders the scan could not read (file system encoding).
     std::vector<QByteArray> UnreadableFolders;
     // Why a phase ended the search early; the search then ends aborted.

@@ -106,7 +106,9 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_report.clear();
     m_unreadable.clear();
     m_unreadableFolders.clear();
+    m_undecodable.clear();
     info.SrcUnreadableFolder = 0;
+    info.SrcUndecodablePicture = 0;
     RaiseFileDescriptorLimit();
     info.SrcUnreadableFile = 0;
     info.SrcStartTime = m_startTime;
@@ -320,7 +322,9 @@ void TSearchController::EndSearch(bool aborted)
     }
     m_unreadable = std::move(m_ctx.UnreadableFiles);
     m_unreadableFolders = std::move(m_ctx.UnreadableFolders);
+    m_undecodable = std::move(m_ctx.UndecodablePictures);
     if (m_info) {
+        m_info->SrcUndecodablePicture = int32_t(m_undecodable.size());
         m_info->SrcUnreadableFile = int32_t(m_unreadable.size());
         m_info->SrcUnreadableFolder = int32_t(m_unreadableFolders.size());
     }

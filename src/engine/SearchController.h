@@ -47,6 +47,8 @@ public:
     const std::vector<QByteArray> &unreadableFiles() const { return m_unreadable; }
     // The folders the last search could not read, in the file system's encoding.
     const std::vector<QByteArray> &unreadableFolders() const { return m_unreadableFolders; }
+    // Pictures the last picture search read but could not decode (file system encoding).
+    const std::vector<QByteArray> &undecodablePictures() const { return m_undecodable; }
 
     void Abort();
     void Skip(bool assumeSame);
@@ -101,6 +103,7 @@ private:
     QString m_report;
     std::vector<QByteArray> m_unreadable;
     std::vector<QByteArray> m_unreadableFolders;
+    std::vector<QByteArray> m_undecodable;
     std::unique_ptr<TThreadExecutor> m_executor;
     std::unique_ptr<QThread> m_comparison;
     bool m_running = false;

@@ -44,9 +44,11 @@ struct TInfo
     // accepts more than 4 GiB.
     qint32 SrcTotalFile = 0;
     qint64 SrcTotalSpace = 0;
-    // Files and folders the last search could not read; not kept in sessions.
+    // Files and folders the last search could not read, and pictures it
+    // could not decode; not kept in sessions.
     qint32 SrcUnreadableFile = 0;
     qint32 SrcUnreadableFolder = 0;
+    qint32 SrcUndecodablePicture = 0;
 
     qint32 SrcTotalGroup = 0;
     TDateTime SrcStartTime = 0;

@@ -41,6 +41,9 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
         text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile) + crlf;
     if (info.SrcUnreadableFolder > 0)
         text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder) + crlf;
+    if (info.SrcUndecodablePicture > 0)
+        text += QLatin1String("Pictures that could not be decoded : ") + QString::number(info.SrcUndecodablePicture)
+            + crlf;
     text += crlf;
 
     text += QLatin1String("Parameter =>") + crlf;

@@ -13,13 +13,17 @@ namespace brx {
 TItemProperties::TItemProperties(const QString &caption)
 {
     const qsizetype open = caption.indexOf(u'(');
-    Title = (open < 0 ? caption : caption.left(open)).trimmed();
+    // The title is the text before the first "(": a caption without one has none.
+    Title = open < 0 ? QString() : caption.left(open).trimmed();
     for (const QString &pattern : CaptionPatterns(caption))
         AddPattern(pattern.toUpper());
 }
 
 bool TItemProperties::AddPattern(const QString &pattern)
 {
+    // ";" separates a caption's patterns and ")" ends them: such a pattern
+    // would come back from the menu file cut or split, with the patterns
+    // after it lost.
     if (pattern.isEmpty() || pattern.contains(u';') || pattern.contains(u')'))
         return false;
     if (m_patterns.contains(pattern, Qt::CaseInsensitive))
@@ -35,14 +39,12 @@ void TItemProperties::AddEntry(const QString &entry)
         return;
     const QString prefix = QStringLiteral("*.");
     if (text.size() > 2 && text.startsWith(prefix)) {
-        // A list: every part up to the first empty one. A part without "*."
-        // gets it too, since a caption is read back only from parts that
-        // begin with it.
+        // A list: every part up to the first empty one, as typed.
         for (const QString &rawPart : text.split(u';')) {
             const QString part = rawPart.trimmed();
             if (part.isEmpty())
                 break;
-            AddPattern(part.startsWith(prefix) ? part : prefix + part);
+            AddPattern(part);
         }
         return;
     }

@@ -17,18 +17,20 @@ class TItemProperties
 public:
     TItemProperties() = default;
     // Filled from an item caption: the title is the text before the first
-    // "(" (all of it when there is none), trimmed; the patterns are those of
-    // the caption, upper-cased.
+    // "(" (empty when there is none), trimmed; the patterns are those of the
+    // caption, upper-cased.
     explicit TItemProperties(const QString &caption);
 
     QString Title;
     const QStringList &Patterns() const { return m_patterns; }
 
     // Adds a pattern unless it is listed already. A pattern holding ";" or
-    // ")" cannot be read back from a caption and is not added either.
+    // ")" is not added either: the caption's own separators, they would cut
+    // it when the menu file is read back.
     bool AddPattern(const QString &pattern);
     // What was typed into the entry box (upper-cased, as the box does):
-    // "*.A;*.B" adds each part up to the first empty one, "mp3" adds "*.MP3".
+    // "*.A;*.B" adds each part as typed up to the first empty one, "mp3"
+    // adds "*.MP3".
     void AddEntry(const QString &entry);
     // Files dropped on the dialog: "*." plus the extension in upper case for
     // each file with one; folders add nothing.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QJsonArray groupsOf(const CliRun &run)
@@ -46,6 +48,27 @@ QImage gradient(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
     return image;
+}
+
+// Targa, 24 bits, run-length encoded (type 10) with raw packets only: a
+// type Qt's own reader refuses with a warning.
+QByteArray runLengthTga(const QImage &image)
+{
+    QByteArray a("\0\0\x0a\0\0\0\0\0\0\0\0\0", 12);
+    for (const int v : {image.width(), image.height()})
+        a.append(char(v & 0xFF)).append(char(v >> 8));
+    a.append(char(24)).append(char(0));
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); x += 128) {
+            const int n = std::min(128, image.width() - x);
+            a.append(char(n - 1));
+            for (int i = x; i < x + n; ++i) {
+                const QRgb p = image.pixel(i, y);
+                a.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
+            }
+        }
+    }
+    return a;
 }
 
 } // namespace
@@ -102,15 +125,21 @@ void TestCliModes::pictures()
     QImage other = gradient(64, 48).mirrored(true, true);
     QVERIFY(other.save(t.path("c.bmp")));
     t.file("broken.png", "not a picture at all");
-    const CliRun run = runCli({"search", "--mode", "picture", "--pic-sim", "90", "--format", "json", t.root()});
+    t.file("d.tga", runLengthTga(gradient(32, 24)));
+    const CliRun run =
+        runCli({"search", "--mode", "picture", "--pic-sim", "90", "--report-text", "--format", "json", t.root()});
     QCOMPARE(run.exitCode, 0);
     const QJsonArray groups = groupsOf(run);
-    QCOMPARE(namesOf(groups), QStringList({"a.png", "b.jpg"}));
+    QCOMPARE(namesOf(groups), QStringList({"a.png", "b.jpg", "d.tga"}));
     for (const auto &f : groups[0].toObject()["files"].toArray()) {
         const QJsonObject o = f.toObject();
-        QVERIFY(o["width"].toInt() == 64 || o["width"].toInt() == 128);
+        QVERIFY(o["width"].toInt() == 32 || o["width"].toInt() == 64 || o["width"].toInt() == 128);
         QCOMPARE(o["height"].toInt() * 4, o["width"].toInt() * 3);
     }
+    // The decoders' complaints stay off stderr; the report counts the broken file.
+    QVERIFY2(!run.err.contains("TgaHandler") && !run.err.contains("imageio"), run.err.constData());
+    const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
+    QVERIFY2(report.contains("Pictures that could not be decoded : 1\r\n"), qPrintable(report));
     const CliRun sameDimension =
         runCli({"search", "--mode", "picture", "--pic-sim", "90", "--same-dimension", "--format", "json", t.root()});
     QCOMPARE(groupsOf(sameDimension).size(), 0);

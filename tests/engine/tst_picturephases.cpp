@@ -432,14 +432,25 @@ private slots:
             rec->Index = i;
             ctx.ScannedFiles.push_back(std::move(rec));
         }
+        // One that went away after the scan cannot be read.
+        ctx.ScannedFiles.push_back(
+            makeScanned<TPicRec>(QFile::encodeName(tree.path(QStringLiteral("gone.png")))));
         RecordingHost host;
         PhaseCollectPictureData(ctx, host);
         QStringList kept;
         for (const ScannedRecPtr &r : ctx.ScannedFiles)
             kept << fileNamePart(r->PathText()).toString();
         QCOMPARE(kept, names);
+        // The broken pictures are counted, in list order.
+        QStringList undecodable;
+        for (const QByteArray &path : ctx.UndecodablePictures)
+            undecodable << QString::fromUtf8(path).section(u'/', -1);
+        QCOMPARE(undecodable,
+            (QStringList { "pic02.gif", "pic06.gif", "pic10.gif", "pic14.gif", "pic18.gif", "pic22.gif" }));
+        QCOMPARE(ctx.UnreadableFiles,
+            std::vector<QByteArray> { QFile::encodeName(tree.path(QStringLiteral("gone.png"))) });
         QVERIFY(!host.posts.empty());
-        QCOMPARE(host.posts.back(), std::make_pair(int64_t(24), int64_t(24)));
+        QCOMPARE(host.posts.back(), std::make_pair(int64_t(25), int64_t(25)));
         const auto &jpg = static_cast<const TPicRec &>(*ctx.ScannedFiles[1]);
         QCOMPARE(jpg.PicWidth, 640);
         QCOMPARE(jpg.PicHeight, 480);

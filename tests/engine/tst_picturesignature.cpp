@@ -1,5 +1,6 @@
 #include "TempTree.h"
 
+#include "engine/FolderEntries.h"
 #include "engine/PictureDecoders.h"
 #include "engine/PicturePhases.h"
 #include "engine/PictureSignature.h"
@@ -7,10 +8,17 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cmath>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace brx;
 
@@ -68,6 +76,67 @@ QByteArray encodeTga(const QImage &img)
         }
     return a;
 }
+
+// Targa, 24 bits, run-length encoded (type 10), as ImageMagick writes it
+// when asked for compression: a run of equal pixels is one packet.
+QByteArray encodeTgaRle(const QImage &img)
+{
+    QByteArray a;
+    a.append(char(0)).append(char(0)).append(char(10));
+    a.append(5, char(0));
+    putLE16(a, 0);
+    putLE16(a, 0);
+    putLE16(a, img.width());
+    putLE16(a, img.height());
+    a.append(char(24)).append(char(0));
+    for (int y = img.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < img.width();) {
+            const QRgb p = img.pixel(x, y);
+            int run = 1;
+            while (x + run < img.width() && run < 128 && img.pixel(x + run, y) == p)
+                ++run;
+            a.append(char(run > 1 ? 0x80 | (run - 1) : 0));
+            a.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
+            x += run;
+        }
+    }
+    return a;
+}
+
+// Writes what fd 2 receives while the object lives into a file, so a test
+// can tell whether a library printed to stderr.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = ::dup(2);
+            ::dup2(m_file.handle(), 2);
+        }
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray take()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 // ZSoft PCX, 24 bits as three planes of 8 bits, run-length encoded.
 QByteArray encodePcx(const QImage &img)
@@ -271,6 +340,8 @@ QByteArray encodeAs(const QImage &img, const QByteArray &how)
 {
     if (how == "tga")
         return encodeTga(img);
+    if (how == "tga-rle")
+        return encodeTgaRle(img);
     if (how == "pcx")
         return encodePcx(img);
     if (how == "psd")
@@ -437,6 +508,7 @@ private slots:
         QTest::newRow("tiff") << QByteArray(".tif") << QByteArray("tiff") << 0.0;
         QTest::newRow("tga") << QByteArray(".tga") << QByteArray("tga") << 0.0;
         QTest::newRow("vst") << QByteArray(".vst") << QByteArray("tga") << 0.0;
+        QTest::newRow("tga run-length") << QByteArray(".tga") << QByteArray("tga-rle") << 0.0;
         QTest::newRow("ppm") << QByteArray(".ppm") << QByteArray("ppm") << 0.0;
         QTest::newRow("pgm") << QByteArray(".pgm") << QByteArray("pgm") << 20.0;
         QTest::newRow("ico") << QByteArray(".ico") << QByteArray("ico") << 0.0;
@@ -464,6 +536,108 @@ private slots:
         // A grey type keeps the brightness only; the others the picture itself.
         const double d = PictureDistance(rec->Signature, PictureSignature(src));
         QVERIFY2(d <= tolerance + 1e-9, qPrintable(QString::number(d)));
+    }
+
+    // Qt's Targa reader refuses a run-length file with a warning: the file is
+    // read by GraphicsMagick, and the warning stays off the log. Messages
+    // outside decoding, and those of other threads, still go through.
+    void decoderMessagesKeptQuiet()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TgaHandler|imageio|libpng|Magick")));
+        const QImage src = testPicture();
+        const QByteArray rle = encodeTgaRle(src);
+        std::atomic<bool> stop { false };
+        QTest::ignoreMessage(QtWarningMsg, "while pictures are decoded elsewhere");
+        std::thread other([&] {
+            while (!stop)
+                std::this_thread::yield();
+            qWarning("while pictures are decoded elsewhere");
+        });
+        StderrCapture err;
+        for (int i = 0; i < 20; ++i) {
+            if (i == 10)
+                stop = true;
+            const auto pic = DecodePicture(rle, ".tga", true);
+            QVERIFY(pic);
+            QCOMPARE(pic->image.size(), QSize(64, 48));
+            QCOMPARE(PictureDistance(PictureSignature(pic->image), PictureSignature(src)), 0.0);
+        }
+        // A PNG that ends early makes libpng complain.
+        const QByteArray png = encodeQt(src, "png");
+        DecodePicture(png.left(png.size() - 20), ".png", true);
+        other.join();
+        const QByteArray printed = err.take();
+        QVERIFY2(printed.isEmpty(), printed.constData());
+        QTest::ignoreMessage(QtWarningMsg, "after decoding");
+        qWarning("after decoding");
+    }
+
+    // Every type of the picture pattern, written by ImageMagick from one
+    // PNG, is decoded, or counted as undecodable when it is one of the raw
+    // formats without a header that no decoder can read. Nothing reaches the
+    // log or stderr.
+    void imageMagickTypes_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("flat"); // a picture of few colours: palette files
+        for (const QString &token : PictureFilePattern.split(u';', Qt::SkipEmptyParts)) {
+            const QString extension = token.mid(1).toLower();
+            QTest::newRow(qPrintable(extension)) << extension << QStringList() << false;
+        }
+        QTest::newRow(".tga run-length") << ".tga" << QStringList { "-compress", "RLE" } << false;
+        QTest::newRow(".tga palette") << ".tga" << QStringList() << true;
+        QTest::newRow(".tga palette run-length") << ".tga" << QStringList { "-compress", "RLE" } << true;
+        QTest::newRow(".tga grey") << ".tga" << QStringList { "-colorspace", "Gray" } << false;
+        QTest::newRow(".bmp palette") << ".bmp" << QStringList() << true;
+        QTest::newRow(".bmp run-length") << ".bmp" << QStringList { "-compress", "RLE" } << true;
+        QTest::newRow(".tif palette") << ".tif" << QStringList() << true;
+        QTest::newRow(".pcx palette") << ".pcx" << QStringList() << true;
+        QTest::newRow(".sgi run-length") << ".sgi" << QStringList { "-compress", "RLE" } << false;
+    }
+    void imageMagickTypes()
+    {
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        QFETCH(QString, extension);
+        QFETCH(QStringList, options);
+        QFETCH(bool, flat);
+        TempTree tree;
+        QImage base = flat ? filled(64, 48, qRgb(200, 30, 30)) : testPicture();
+        if (flat) {
+            for (int y = 10; y < 30; ++y)
+                for (int x = 5; x < 40; ++x)
+                    base.setPixel(x, y, qRgb(20, 40, 220));
+        }
+        const QString png = tree.path(QStringLiteral("base.png"));
+        QVERIFY(base.save(png));
+        const QString target = tree.path(QStringLiteral("picture") + extension);
+        QProcess im;
+        im.start(convert, QStringList { png } + options + QStringList { target });
+        QVERIFY(im.waitForFinished(60000));
+        if (im.exitCode() != 0 || !QFileInfo(target).isFile())
+            QSKIP(qPrintable(QStringLiteral("ImageMagick does not write ") + extension));
+
+        // Raw samples without a header: nothing in the file says its size.
+        const QStringList headerless { ".rgb", ".rgba", ".pal" };
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        StderrCapture err;
+        TPictureFailure failure = TPictureFailure::Unreadable;
+        const auto pic = LoadPicture(QFile::encodeName(target).constData(), true, &failure);
+        const QByteArray printed = err.take();
+        QVERIFY2(printed.isEmpty(), printed.constData());
+        if (headerless.contains(extension) && options.isEmpty()) {
+            QVERIFY(!pic);
+            QCOMPARE(failure, TPictureFailure::Undecodable);
+            return;
+        }
+        QVERIFY2(pic, qPrintable(extension + QStringLiteral(" was not decoded")));
+        QCOMPARE(failure, TPictureFailure::None);
+        QVERIFY(!pic->image.isNull());
+        // Photo CD and fax have sizes of their own; the rest keep the picture's.
+        if (extension != QLatin1String(".pcd") && extension != QLatin1String(".fax"))
+            QCOMPARE(QSize(pic->width, pic->height), QSize(64, 48));
     }
 
     // Random bytes, truncated and empty files with a picture extension are
@@ -516,8 +690,15 @@ private slots:
         const auto rec = makeScanned<TPicRec>(QFile::encodeName(text));
         QVERIFY(!CollectPictureData(*rec, true));
         QVERIFY(!CollectPictureData(*rec, false));
+        TPictureFailure failure = TPictureFailure::None;
+        QVERIFY(!CollectPictureData(*rec, false, &failure));
+        QCOMPARE(failure, TPictureFailure::Undecodable);
+        const QString empty = tree.file(QStringLiteral("empty.gif"), QByteArray());
+        QVERIFY(!CollectPictureData(*makeScanned<TPicRec>(QFile::encodeName(empty)), false, &failure));
+        QCOMPARE(failure, TPictureFailure::Undecodable);
         const auto missing = makeScanned<TPicRec>(QFile::encodeName(tree.path(QStringLiteral("gone.jpg"))));
-        QVERIFY(!CollectPictureData(*missing, false));
+        QVERIFY(!CollectPictureData(*missing, false, &failure));
+        QCOMPARE(failure, TPictureFailure::Unreadable);
         const QString folder = tree.folder(QStringLiteral("folder.bmp"));
         const auto dir = makeScanned<TPicRec>(QFile::encodeName(folder));
         QVERIFY(!CollectPictureData(*dir, false));

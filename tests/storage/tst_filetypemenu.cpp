@@ -444,10 +444,18 @@ private slots:
         QTest::addColumn<QStringList>("patterns");
         QTest::newRow("typed extension") << QStringList { "mp3" } << QStringList { "*.MP3" };
         QTest::newRow("listed once") << QStringList { "*.jpg", "JPG", "*.Jpg" } << QStringList { "*.JPG" };
-        QTest::newRow("list") << QStringList { "*.a; *.b ;c" } << QStringList { "*.A", "*.B", "*.C" };
+        QTest::newRow("list") << QStringList { "*.a; *.b ;c" } << QStringList { "*.A", "*.B", "C" };
+        QTest::newRow("list parts as typed")
+            << QStringList { "*.jpg;photo.*;a.b;*.JPG" } << QStringList { "*.JPG", "PHOTO.*", "A.B" };
+        QTest::newRow("list with final semicolon") << QStringList { "*.a;" } << QStringList { "*.A" };
         QTest::newRow("list stops at empty part") << QStringList { "*.a;;*.b" } << QStringList { "*.A" };
         QTest::newRow("empty entry") << QStringList { "", "  " } << QStringList();
+        // ")" ends a caption's pattern list and ";" splits it: such a pattern
+        // would not come back from the menu file as it was saved.
         QTest::newRow("closing parenthesis refused") << QStringList { "a)b" } << QStringList();
+        QTest::newRow("closing parenthesis in a list part refused")
+            << QStringList { "*.a;b)c;*.d" } << QStringList { "*.A", "*.D" };
+        QTest::newRow("semicolon in a single entry refused") << QStringList { "a;b" } << QStringList();
     }
     void itemEntries()
     {
@@ -483,7 +491,27 @@ private slots:
         item.AddEntry(QStringLiteral("x"));
         item.Title = QStringLiteral("  ");
         QVERIFY(!item.CanAccept());
-        QCOMPARE(TItemProperties(QStringLiteral("Plain")).Title, QStringLiteral("Plain"));
+    }
+
+    void itemFromCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("patterns");
+        QTest::newRow("title and patterns")
+            << "  Web Pics (*.png;*.GIF;*.PNG) " << "Web Pics" << QStringList { "*.PNG", "*.GIF" };
+        QTest::newRow("no parenthesis: no title") << "Plain" << "" << QStringList();
+        QTest::newRow("only patterns") << "(*.a)" << "" << QStringList { "*.A" };
+        QTest::newRow("title up to the first parenthesis")
+            << "Old (2001) (*.doc)" << "Old" << QStringList();
+        QTest::newRow("unclosed parenthesis") << "Odd (*.x" << "Odd" << QStringList();
+    }
+    void itemFromCaption()
+    {
+        QFETCH(QString, caption);
+        const TItemProperties item(caption);
+        QTEST(item.Title, "title");
+        QTEST(item.Patterns(), "patterns");
     }
 };
 
