@@ -221,7 +221,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     const int charWidth = m_view->fontMetrics().averageCharWidth();
-    const int widths[ResultColumnCount] = { 28, 50, 11, 26, 18, 22, 22, 10, 12, 12, 11 };
+    const int widths[ResultColumnCount] = { 28, 50, 13, 26, 18, 22, 22, 10, 12, 12, 11 };
     for (int column = 0; column < ResultColumnCount; ++column)
         header->resizeSection(column, widths[column] * charWidth);
     m_view->installEventFilter(new EnterFilter(this, m_view));
