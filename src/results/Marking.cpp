@@ -128,19 +128,6 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-bool matchesFolderLine(const QString &fileFolder, const QStringList &lines, bool includeSubFolders)
-{
-    for (const QString &line : lines) {
-        if (fileFolder == line)
-            return true;
-        if (includeSubFolders) {
-            const QString parent = withSlash(line);
-            if (fileFolder.size() > parent.size() && fileFolder.startsWith(parent))
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -223,10 +210,24 @@ void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool incl
         if (!group.empty() && list.row(group.back()).GroupId != rec.GroupId)
             finishGroup();
         group.push_back(i);
-        if (matchesFolderLine(folderPart(rec.Path).toString().toLower(), lines, includeSubFolders))
+        if (FolderMatches(folderPart(rec.Path).toString().toLower(), lines, includeSubFolders))
             list.SetMarked(i, markMatched);
     }
     finishGroup();
+}
+
+bool FolderMatches(const QString &fileFolder, const QStringList &folders, bool includeSubFolders)
+{
+    for (const QString &folder : folders) {
+        if (fileFolder == folder)
+            return true;
+        if (includeSubFolders) {
+            const QString parent = withSlash(folder);
+            if (fileFolder.size() > parent.size() && fileFolder.startsWith(parent))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool FolderIsProtected(QStringView fileFolder, const QStringList &protectedFolders)

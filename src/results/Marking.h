@@ -57,6 +57,11 @@ QStringList FoldersOfRows(const TResultList &list, const std::vector<int> &selec
 void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool includeSubFolders,
                     TFolderMarkAction action, bool exceptOne);
 
+// Whether a file's folder (lower-cased, with its trailing "/") is one of the
+// lower-cased folders, or, with includeSubFolders, lies strictly below one (a
+// folder given without its trailing "/" then still counts as a parent).
+bool FolderMatches(const QString &fileFolder, const QStringList &folders, bool includeSubFolders);
+
 // Whether a file's folder (with its trailing "/") lies in a folder of the
 // list (lower-cased entries, with or without a trailing "/"): equal to an
 // entry or strictly below one, ignoring letter case.

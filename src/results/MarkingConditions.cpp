@@ -1,6 +1,7 @@
 #include "results/MarkingConditions.h"
 
 #include "config/SizeText.h"
+#include "results/Marking.h"
 #include "results/ResultList.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ bool collects(const TResultNodeRec &rec, TConditionsWindow window, bool forFolde
     if (window == cwFilter)
         return true;
     return rec.isVisible() && !(forFolders && rec.isDisabled());
-}
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // Adds a folder ("/a/b/") below the roots, reusing nodes whose names match
@@ -57,19 +53,6 @@ void collectChecked(const std::vector<TFolderNode> &nodes, QStringList &out)
     }
 }
 
-bool folderMatches(const QString &fileFolder, const QStringList &folders, bool includeSubFolders)
-{
-    for (const QString &folder : folders) {
-        if (fileFolder == folder)
-            return true;
-        if (includeSubFolders) {
-            const QString parent = withSlash(folder);
-            if (fileFolder.size() > parent.size() && fileFolder.startsWith(parent))
-                return true;
-        }
-    }
-    return false;
-}
 
 // The day of a DOS date-time as a count of days since 30 December 1899, the
 // day that date-time values count from; -1 for an impossible date.
@@ -165,7 +148,7 @@ QDateTime PeriodStart(const QDateTime &now, TDatePeriod period)
 
 bool TMarkingConditions::IsMet(const TResultNodeRec &rec) const
 {
-    if (UseFolder && !folderMatches(folderPart(rec.Path).toString().toLower(), Folders, IncludeSubFolders))
+    if (UseFolder && !FolderMatches(folderPart(rec.Path).toString().toLower(), Folders, IncludeSubFolders))
         return false;
     if (UseExtension && !Extensions.contains(ExtensionOf(rec.Path)))
         return false;
