@@ -16,6 +16,7 @@
 #include "results/ResultListModel.h"
 #include "results/checkContentMainForm.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -182,18 +183,32 @@ int benchSearch(const QString &folder)
     // A timer that should fire every 5 ms: the longest gap between two of
     // its ticks is the longest time the thread handled no events.
     QElapsedTimer since;
+    QElapsedTimer total;
+    total.start();
     qint64 longest = 0;
+    qint64 longestAt = 0;
     qint64 ticks = 0;
+    qint64 over100 = 0;
     QTimer probe;
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed());
+        const qint64 gap = since.nsecsElapsed();
+        if (gap > longest) {
+            longest = gap;
+            longestAt = total.nsecsElapsed();
+        }
+        if (gap > 100'000'000) {
+            ++over100;
+            if (std::getenv("BRX_BENCH_GAPS"))
+                std::fprintf(stderr, "gap %.1f ms ending at %.2f s, during \"%s\" (%s)\n", double(gap) / 1e6,
+                    double(total.nsecsElapsed()) / 1e9,
+                    window.linkedForm() ? qPrintable(window.linkedForm()->windowTitle()) : "no progress window",
+                    qPrintable(window.operationText()));
+        }
         since.restart();
         ++ticks;
     });
 
-    QElapsedTimer total;
-    total.start();
     since.start();
     probe.start();
     if (!window.searchActExecute()) {
@@ -203,9 +218,10 @@ int benchSearch(const QString &folder)
     while (window.isSearching())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     probe.stop();
-    std::printf("search of %s: %.1f s, %d rows, %lld probe ticks, longest event-loop gap %.1f ms\n",
+    std::printf("search of %s: %.1f s, %d rows, %lld probe ticks, longest event-loop gap %.1f ms "
+                "(ending %.2f s after the start), %lld gaps over 100 ms\n",
         qPrintable(folder), ms(total) / 1000.0, window.resultWindow()->model().rowCount(), ticks,
-        double(longest) / 1e6);
+        double(longest) / 1e6, double(longestAt) / 1e9, over100);
     return 0;
 }
 
