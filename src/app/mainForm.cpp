@@ -133,7 +133,8 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     , m_controller(m_model.list())
 {
     setObjectName(QStringLiteral("formName"));
-    m_lifecycle = std::make_unique<TSessionLifecycle>(*this, m_options, *m_env.prompts, *m_env.platform);
+    ISessionView &view = *this;
+    m_lifecycle = std::make_unique<TSessionLifecycle>(view, m_options, *m_env.prompts, *m_env.platform);
     // The caption first: the session is unnamed.
     SetSessionStatus();
 

@@ -46,6 +46,7 @@ class TformProcessingList;
 class TformCounter;
 class TformSearchFile;
 class TformSearchInfo;
+struct TExportChoice;
 
 // What the main window works with, passed in so tests can give fakes and
 // temporary folders.

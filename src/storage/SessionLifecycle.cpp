@@ -6,6 +6,7 @@
 #include "results/UndoMoves.h"
 #include "storage/saveLoadDoc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace brx {
@@ -145,7 +146,7 @@ QString TSessionLifecycle::AutoSavePath() const
     const std::optional<QString> documents = m_platform.knownFolder(KnownFolder::Documents);
     if (!documents || documents->isEmpty())
         return {};
-    return *documents + QLatin1Char('/') + QLatin1String(AutoSaveFileName);
+    return QDir::cleanPath(*documents + QLatin1Char('/') + QLatin1String(AutoSaveFileName));
 }
 
 TAutoShutdownResult TSessionLifecycle::AutoSaveAndShutdown(bool saveAndShutDown, bool cancelled,

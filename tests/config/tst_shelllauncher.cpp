@@ -96,7 +96,7 @@ void TestShellLauncher::oddFolderNames()
     };
     QStringList arguments { QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--") };
     QStringList expected;
-    const QString base = home.folder(QStringLiteral("folders"));
+    const QString base = QDir::cleanPath(home.folder(QStringLiteral("folders")));
     for (const QString &name : kept + leftOut) {
         QVERIFY(QDir(base).mkpath(name));
         arguments << base + QLatin1Char('/') + name;

@@ -96,7 +96,7 @@ struct Fixture
 
     Fixture()
     {
-        platform.knownFolders[KnownFolder::Documents] = dir.folder(QStringLiteral("Documents"));
+        platform.knownFolders[KnownFolder::Documents] = dir.folder(QStringLiteral("Documents")); // ends in "/"
         life.SetSessionStatus();
     }
 

@@ -1,0 +1,111 @@
+"""Keeping a session: search a small tree, mark files, "Save session...",
+"New session", "Open session...", and the same rows come back with the same
+marks and the caption names the file."""
+import os
+import shutil
+import tempfile
+import time
+
+import pyatspi
+
+from driver import (App, E2EError, find, find_in, find_all_in, is_checked, log, press, run, screenshot,
+                    table_rows, wait_for)
+from test_review import do_action, find_any, make_tree, menu_item, start
+from test_search import dismiss_guide, result_list
+
+TITLE = "Brennox Duplicate Finder 3.7.3"
+
+
+def rows_with_marks(table):
+    """(folder + name, marked) for every row, in list order."""
+    rows = table_rows(table)
+    t = table.queryTable()
+    marks = []
+    for r in range(t.nRows):
+        cell = t.getAccessibleAt(r, 0)
+        marks.append(bool(cell) and is_checked(cell))
+    return [(row["Folder"] + row["Name"], mark) for row, mark in zip(rows, marks)]
+
+
+def file_menu(app, window, entry):
+    """Runs an entry of the main window's File menu."""
+    press(find(window, pyatspi.ROLE_MENU, "File"))
+    do_action(menu_item(app, entry), "Press", "press", "Toggle")
+
+
+def file_dialog(app, title, path, button):
+    """Types path into the file dialog titled title and presses button."""
+    dialog = find(app.root, pyatspi.ROLE_DIALOG, title, timeout=15)
+    edits = wait_for(lambda: [e for e in find_all_in(dialog, pyatspi.ROLE_TEXT)
+                              if e.getState().contains(pyatspi.STATE_EDITABLE)], 10, "the file name box")
+    # The file name box is the one that has the focus when the dialog opens.
+    edit = next((e for e in edits if e.getState().contains(pyatspi.STATE_FOCUSED)), edits[-1])
+    edit.queryEditableText().setTextContents(path)
+    screenshot(f"40-{title.lower().replace(' ', '-')}-dialog")
+    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, button))
+    wait_for(lambda: find_in(app.root, pyatspi.ROLE_DIALOG, title) is None, 10, f"'{title}' to close")
+
+
+def test_save_new_open():
+    tree, kept, deleted = make_tree()
+    app = start(tree)
+    saved_at = tempfile.mkdtemp(prefix="brx-e2e-sessions-")
+    try:
+        window = app.main_window()
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
+        dismiss_guide(app, timeout=30)
+        table = result_list(window)
+        rows = wait_for(lambda: table_rows(table), 20, "rows in the result list")
+        if len(rows) != len(kept) + len(deleted):
+            raise E2EError(f"{len(rows)} rows after the search")
+
+        # Mark the older files of each group.
+        press(find_any(window, "Mark"))
+        do_action(menu_item(app, "General"), "ShowMenu", "Show Menu", "showMenu")
+        do_action(menu_item(app, "Older"), "Press", "press", "Toggle")
+        before = wait_for(lambda: (lambda r: r if sum(m for _, m in r) == len(deleted) else None)(
+            rows_with_marks(table)), 10, f"{len(deleted)} marked rows")
+        marked = {path for path, mark in before if mark}
+        if marked != deleted:
+            raise E2EError(f"marked {sorted(marked)}, expected {sorted(deleted)}")
+
+        log("Save session...")
+        path = os.path.join(saved_at, "my session")
+        file_menu(app, window, "Save session...")
+        file_dialog(app, "Save session", path, "Save")
+        expected_file = path + ".brx"
+        wait_for(lambda: os.path.isfile(expected_file), 10, f"{expected_file} to be written")
+        wait_for(lambda: window.name == f"{TITLE} <{expected_file}>", 10,
+                 f"the caption to name the session (it is '{window.name}')")
+        screenshot("41-saved-session")
+
+        log("New session")
+        file_menu(app, window, "New session")
+        wait_for(lambda: window.name == f"{TITLE} <Unsaved Session>", 10, "the unnamed caption")
+        if find_in(app.root, None, "Save session changes ?") is not None:
+            raise E2EError("a saved session was asked about")
+        search = find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH")
+
+        log("Open session...")
+        file_menu(app, window, "Open session...")
+        file_dialog(app, "Open session", expected_file, "Open")
+        wait_for(lambda: window.name == f"{TITLE} <{expected_file}>", 15,
+                 f"the caption to name the opened session (it is '{window.name}')")
+        table = result_list(window)
+        after = wait_for(lambda: (lambda r: r if len(r) == len(before) else None)(rows_with_marks(table)), 20,
+                         "the rows of the opened session")
+        if after != before:
+            raise E2EError(f"rows after opening {after}, before {before}")
+        if find_in(app.root, None, "Invalid file format") is not None:
+            raise E2EError("the session did not open")
+        find(window, pyatspi.ROLE_PUSH_BUTTON, "New Session")
+        screenshot("42-opened-session")
+        log(f"{len(after)} rows, {len(marked)} marked, as saved")
+    finally:
+        app.cleanup()
+        shutil.rmtree(tree, ignore_errors=True)
+        shutil.rmtree(saved_at, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_save_new_open])
