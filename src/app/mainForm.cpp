@@ -567,7 +567,8 @@ void TformName::buildMenu()
         action->setObjectName(QLatin1String(name));
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, slot);
+        // Queued: the menu closes, and a screen reader hears back, before a dialog opens.
+        connect(action, &QAction::triggered, this, slot, Qt::QueuedConnection);
         return action;
     };
     m_loadParamAct = command(QStringLiteral("Open session..."), "loadParamAct", &TformName::loadParamAct,

@@ -4,11 +4,10 @@ marks and the caption names the file."""
 import os
 import shutil
 import tempfile
-import time
 
 import pyatspi
 
-from driver import (App, E2EError, find, find_in, find_all_in, is_checked, log, press, run, screenshot,
+from driver import (E2EError, find, find_in, is_checked, log, press, run, screenshot,
                     table_rows, wait_for)
 from test_review import do_action, find_any, make_tree, menu_item, start
 from test_search import dismiss_guide, result_list
@@ -29,17 +28,25 @@ def rows_with_marks(table):
 
 def file_menu(app, window, entry):
     """Runs an entry of the main window's File menu."""
-    press(find(window, pyatspi.ROLE_MENU, "File"))
-    do_action(menu_item(app, entry), "Press", "press", "Toggle")
+    menu = find(window, pyatspi.ROLE_MENU_ITEM, "File")
+    # The menu bar keeps "File" active after an entry ran, so the first
+    # ShowMenu may only close it again.
+    for _ in range(3):
+        do_action(menu, "ShowMenu", "Show Menu", "showMenu", "Press", "press")
+        try:
+            item = wait_for(lambda: find_in(app.root, pyatspi.ROLE_MENU_ITEM, entry), 2, f"'{entry}'")
+            break
+        except E2EError:
+            continue
+    else:
+        raise E2EError(f"the File menu never showed '{entry}'")
+    do_action(item, "Press", "press", "Toggle")
 
 
 def file_dialog(app, title, path, button):
     """Types path into the file dialog titled title and presses button."""
     dialog = find(app.root, pyatspi.ROLE_DIALOG, title, timeout=15)
-    edits = wait_for(lambda: [e for e in find_all_in(dialog, pyatspi.ROLE_TEXT)
-                              if e.getState().contains(pyatspi.STATE_EDITABLE)], 10, "the file name box")
-    # The file name box is the one that has the focus when the dialog opens.
-    edit = next((e for e in edits if e.getState().contains(pyatspi.STATE_FOCUSED)), edits[-1])
+    edit = find(dialog, pyatspi.ROLE_TEXT, "File name:")
     edit.queryEditableText().setTextContents(path)
     screenshot(f"40-{title.lower().replace(' ', '-')}-dialog")
     press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, button))
@@ -98,7 +105,9 @@ def test_save_new_open():
             raise E2EError(f"rows after opening {after}, before {before}")
         if find_in(app.root, None, "Invalid file format") is not None:
             raise E2EError("the session did not open")
-        find(window, pyatspi.ROLE_PUSH_BUTTON, "New Session")
+        step2 = find(window, pyatspi.ROLE_PAGE_TAB, "Step 2 : Process")
+        if not step2.getState().contains(pyatspi.STATE_SELECTED):
+            raise E2EError("the opened session is not shown on 'Step 2 : Process'")
         screenshot("42-opened-session")
         log(f"{len(after)} rows, {len(marked)} marked, as saved")
     finally:

@@ -87,6 +87,7 @@ struct Fixture
         QAction *entry = fileEntry(caption);
         QVERIFY2(entry && entry->isEnabled(), qPrintable(caption));
         entry->trigger();
+        QCoreApplication::processEvents(); // the command runs queued
     }
 
     ResultListModel &model() const { return window->resultWindow()->model(); }
