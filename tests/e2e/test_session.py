@@ -1,13 +1,15 @@
 """Keeping a session: search a small tree, mark files, "Save session...",
 "New session", "Open session...", and the same rows come back with the same
-marks and the caption names the file."""
+marks and the caption names the file. And the file manager's way in: the
+launcher that Dolphin and Nautilus call hands a folder with an awkward name to
+the program, which searches it."""
 import os
 import shutil
 import tempfile
 
 import pyatspi
 
-from driver import (E2EError, find, find_in, is_checked, log, press, run, screenshot,
+from driver import (App, E2EError, find, find_in, is_checked, log, press, run, screenshot,
                     table_rows, wait_for)
 from test_review import do_action, find_any, make_tree, menu_item, start
 from test_search import dismiss_guide, result_list
@@ -116,5 +118,44 @@ def test_save_new_open():
         shutil.rmtree(saved_at, ignore_errors=True)
 
 
+def test_file_manager_launcher():
+    """As Dolphin runs it: duplicate-finder-shell --mode 0 -- FOLDER."""
+    parent = tempfile.mkdtemp(prefix="brx-e2e-launch-")
+    tree = os.path.join(parent, "it's a \"folder\" $(touch injected)")
+    os.makedirs(os.path.join(tree, "x"))
+    for name in ("x/one.txt", "two.txt"):
+        with open(os.path.join(tree, name), "wb") as f:
+            f.write(b"the same bytes")
+    program = os.environ["BRX_DESKTOP"]
+    os.environ["BRX_DESKTOP"] = os.path.join(os.path.dirname(program), "duplicate-finder-shell")
+    try:
+        # The launcher starts the program in its own place (exec), so the
+        # program keeps the launcher's process.
+        app = App(["--mode", "0", "--", tree])
+    finally:
+        os.environ["BRX_DESKTOP"] = program
+    try:
+        window = app.main_window()
+        with open(os.path.join(app.data_folder, "shellOpen.bxo"), encoding="utf-8") as f:
+            written = f.read()
+        if written != f"0\n{tree}\n":
+            raise E2EError(f"the hand-over file holds {written!r}")
+        screenshot("43-started-from-the-file-manager")
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
+        dismiss_guide(app, timeout=30)
+        table = result_list(window)
+        rows = wait_for(lambda: table_rows(table), 20, "rows in the result list")
+        found = {row["Folder"] + row["Name"] for row in rows}
+        expected = {os.path.join(tree, "x/one.txt"), os.path.join(tree, "two.txt")}
+        if found != expected:
+            raise E2EError(f"rows {sorted(found)}, expected {sorted(expected)}")
+        if os.path.exists(os.path.join(parent, "injected")) or os.path.exists("injected"):
+            raise E2EError("a folder name was run as a command")
+        log(f"searched {tree!r}")
+    finally:
+        app.cleanup()
+        shutil.rmtree(parent, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_save_new_open])
+    run([test_save_new_open, test_file_manager_launcher])
