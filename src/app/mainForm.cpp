@@ -575,8 +575,10 @@ void TformName::buildMenu()
         QKeySequence(Qt::CTRL | Qt::Key_O));
     m_saveParamAct = command(QStringLiteral("Save session..."), "saveParamAct", &TformName::saveParamAct,
         QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_saveAsAct = command(QStringLiteral("Save session as..."), "SaveSessionAs1", &TformName::SaveSessionAs1Click);
-    m_exportAct = command(QStringLiteral("Export session..."), "ExportSession1", &TformName::ExportSession1Click);
+    m_saveAsAct
+        = command(QStringLiteral("Save session as..."), "SaveSessionAs1", &TformName::SaveSessionAs1Click);
+    m_exportAct
+        = command(QStringLiteral("Export session..."), "ExportSession1", &TformName::ExportSession1Click);
     file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setMenuRole(QAction::QuitRole);
@@ -1075,7 +1077,7 @@ void TformName::ShowSession(TSessionData &session)
     for (const QString &line : session.Log)
         m_log.AppendStored(line);
     ProtectFolder(m_model.list(), m_folderModel->protectedFolders());
-    // LEAD: call m_resultForm->resetPreviews() here once the result window has it (icons and thumbnails afresh).
+    // LEAD: call m_resultForm->resetPreviews() here once it exists (icons and thumbnails afresh).
 
     if (m_criteria.isSearchFinish) {
         m_resultForm->showPerformSearch(false);

@@ -6,8 +6,8 @@ namespace brx {
 
 bool ExportSession(IPrompts &prompts, const TExportChooser &chooseBlocks, const TReportWriter &write)
 {
-    const QString path = ChooseSaveFile(prompts, QStringLiteral("Export session"), QLatin1String(ReportFileFilter),
-        QLatin1String(ReportFileExtension));
+    const QString path = ChooseSaveFile(prompts, QStringLiteral("Export session"),
+        QLatin1String(ReportFileFilter), QLatin1String(ReportFileExtension));
     if (path.isEmpty())
         return false;
     const std::optional<TExportChoice> choice = chooseBlocks();

@@ -16,7 +16,8 @@ inline constexpr char ReportFileExtension[] = ".htm";
 // Asks which blocks go into the report; nothing when the user cancelled.
 using TExportChooser = std::function<std::optional<TExportChoice>()>;
 // Writes the report; false with the message to show.
-using TReportWriter = std::function<bool(const QString &path, const TExportChoice &choice, QString *errorText)>;
+using TReportWriter
+    = std::function<bool(const QString &path, const TExportChoice &choice, QString *errorText)>;
 
 // "Export session...": the save dialog (".htm" appended to a name without
 // an extension, an existing file replaced only after the user agrees), then

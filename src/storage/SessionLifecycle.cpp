@@ -20,8 +20,8 @@ QString orWritingError(const QString &errorText)
 
 } // namespace
 
-TSessionLifecycle::TSessionLifecycle(ISessionView &view, TApplicationOption &options, IPrompts &prompts,
-    IPlatformServices &platform)
+TSessionLifecycle::TSessionLifecycle(
+    ISessionView &view, TApplicationOption &options, IPrompts &prompts, IPlatformServices &platform)
     : m_view(view)
     , m_options(options)
     , m_prompts(prompts)
@@ -131,7 +131,8 @@ bool TSessionLifecycle::OpenSessionCommand()
         m_state.unsaved = false;
         SetSessionStatus();
     }
-    const QString path = m_prompts.chooseOpenFile(QStringLiteral("Open session"), QLatin1String(SessionOpenFilter), QString());
+    const QString path = m_prompts.chooseOpenFile(
+        QStringLiteral("Open session"), QLatin1String(SessionOpenFilter), QString());
     if (path.isEmpty())
         return false;
     if (!QFileInfo(path).isFile()) {
@@ -149,8 +150,8 @@ QString TSessionLifecycle::AutoSavePath() const
     return QDir::cleanPath(*documents + QLatin1Char('/') + QLatin1String(AutoSaveFileName));
 }
 
-TAutoShutdownResult TSessionLifecycle::AutoSaveAndShutdown(bool saveAndShutDown, bool cancelled,
-    const TLifetimeCounter &counters, const QString &dataFolder)
+TAutoShutdownResult TSessionLifecycle::AutoSaveAndShutdown(
+    bool saveAndShutDown, bool cancelled, const TLifetimeCounter &counters, const QString &dataFolder)
 {
     if (!saveAndShutDown || cancelled)
         return TAutoShutdownResult::NotAsked;
@@ -163,8 +164,9 @@ TAutoShutdownResult TSessionLifecycle::AutoSaveAndShutdown(bool saveAndShutDown,
         return TAutoShutdownResult::SaveFailed;
     if (m_view.RunShutdownCountdown())
         return TAutoShutdownResult::Aborted;
-    return ShutdownAfterSearch(m_options, counters, dataFolder, m_platform) ? TAutoShutdownResult::ShutdownRequested
-                                                                           : TAutoShutdownResult::ShutdownRefused;
+    return ShutdownAfterSearch(m_options, counters, dataFolder, m_platform)
+        ? TAutoShutdownResult::ShutdownRequested
+        : TAutoShutdownResult::ShutdownRefused;
 }
 
 bool TSessionLifecycle::ReopenAutoSave(bool shellMode)

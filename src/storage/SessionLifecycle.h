@@ -57,8 +57,8 @@ enum class TAutoShutdownResult {
 class TSessionLifecycle
 {
 public:
-    TSessionLifecycle(ISessionView &view, TApplicationOption &options, IPrompts &prompts,
-        IPlatformServices &platform);
+    TSessionLifecycle(
+        ISessionView &view, TApplicationOption &options, IPrompts &prompts, IPlatformServices &platform);
 
     const TSessionState &State() const { return m_state; }
 
@@ -100,8 +100,8 @@ public:
     // down, and unless aborted notes the autosave in the settings, saves them
     // and the counters to dataFolder and asks the system to power off
     // (forcing it when forceShutdown is set).
-    TAutoShutdownResult AutoSaveAndShutdown(bool saveAndShutDown, bool cancelled, const TLifetimeCounter &counters,
-        const QString &dataFolder);
+    TAutoShutdownResult AutoSaveAndShutdown(
+        bool saveAndShutDown, bool cancelled, const TLifetimeCounter &counters, const QString &dataFolder);
     // The first activation of the main window: after an automatic shutdown
     // (and not in shell mode) reopens the autosaved session, errors ignored,
     // and clears the note. True when a session was opened.

@@ -14,8 +14,8 @@ QString SessionCaption(const TSessionState &state)
     return caption + QStringLiteral(" <") + state.fileName + (state.unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
 }
 
-QString ChooseSaveFile(IPrompts &prompts, const QString &title, const QString &filter,
-    const QString &defaultExtension)
+QString ChooseSaveFile(
+    IPrompts &prompts, const QString &title, const QString &filter, const QString &defaultExtension)
 {
     QString path = prompts.chooseSaveFile(title, filter, QString());
     if (path.isEmpty())

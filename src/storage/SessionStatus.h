@@ -38,8 +38,8 @@ using TSessionWriter = std::function<bool(const QString &path, QString *errorTex
 // The shared save dialog: the chosen name with defaultExtension (".brx")
 // appended when it has none; asks before replacing an existing file. Empty
 // when cancelled.
-QString ChooseSaveFile(IPrompts &prompts, const QString &title, const QString &filter,
-    const QString &defaultExtension);
+QString ChooseSaveFile(
+    IPrompts &prompts, const QString &title, const QString &filter, const QString &defaultExtension);
 // The save dialog of the session commands.
 QString ChooseSessionSaveFile(IPrompts &prompts);
 

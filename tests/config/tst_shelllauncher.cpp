@@ -40,8 +40,8 @@ void TestShellLauncher::initTestCase()
     QVERIFY2(QFileInfo(m_launcher).isExecutable(), qPrintable(m_launcher));
 }
 
-TestShellLauncher::Run TestShellLauncher::launch(TempTree &home, const QStringList &arguments,
-    const QString &workingFolder)
+TestShellLauncher::Run TestShellLauncher::launch(
+    TempTree &home, const QStringList &arguments, const QString &workingFolder)
 {
     // The program is a stand-in that records its arguments, one per line.
     const QString record = home.path(QStringLiteral("program-arguments"));
@@ -65,8 +65,10 @@ TestShellLauncher::Run TestShellLauncher::launch(TempTree &home, const QStringLi
     run.exitCode = process.exitCode();
     QFile recorded(record);
     if (recorded.open(QIODevice::ReadOnly))
-        run.programArguments = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString handOver = home.path(QStringLiteral("data/Brennox/DF/")) + QLatin1String(ShellHandOverFileName);
+        run.programArguments
+            = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString handOver
+        = home.path(QStringLiteral("data/Brennox/DF/")) + QLatin1String(ShellHandOverFileName);
     if (QFile::exists(handOver))
         run.handOver = ReadShellHandOver(handOver);
     return run;

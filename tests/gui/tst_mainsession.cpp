@@ -101,15 +101,13 @@ struct Fixture
         }
         return rows;
     }
-    void mark(int row) const
-    {
-        model().setData(model().index(row, 0), Qt::Checked, Qt::CheckStateRole);
-    }
+    void mark(int row) const { model().setData(model().index(row, 0), Qt::Checked, Qt::CheckStateRole); }
 };
 
 QString caption(const QString &path, bool unsaved)
 {
-    return QStringLiteral("Brennox Duplicate Finder 3.7.3 <") + path + (unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
+    return QStringLiteral("Brennox Duplicate Finder 3.7.3 <") + path
+        + (unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
 }
 
 // Answers the next modal dialog of type T once it shows.
@@ -214,7 +212,8 @@ void TestMainSession::damagedFileKeepsTheSession()
     f.search();
     const QStringList before = f.rows();
     const QString title = w.windowTitle();
-    const QString damaged = f.documents.file(QStringLiteral("damaged.brx"), "pair2gon3.0 but nothing after it");
+    const QString damaged
+        = f.documents.file(QStringLiteral("damaged.brx"), "pair2gon3.0 but nothing after it");
 
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     f.prompts.openFiles << damaged;
@@ -269,7 +268,8 @@ void TestMainSession::exportWritesTheReport()
     QVERIFY(report.open(QIODevice::ReadOnly));
     const QByteArray bytes = report.readAll();
     QVERIFY(bytes.startsWith("\xFF\xFE"));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     QVERIFY(text.contains(QLatin1String("<u>Brennox Duplicate Finder Session</u>")));
     QVERIFY(text.contains(QLatin1String("<br><br><h2>Result<h2>")));
     QVERIFY(!text.contains(QLatin1String("<h2>Search</h2>")));
@@ -278,7 +278,8 @@ void TestMainSession::exportWritesTheReport()
 
     // "Cancel" in the choice writes nothing.
     f.prompts.saveFiles << f.documents.path(QStringLiteral("cancelled.htm"));
-    whenShown<TformExport>([](TformExport *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("cancelBtn"))->click(); });
+    whenShown<TformExport>(
+        [](TformExport *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("cancelBtn"))->click(); });
     f.trigger(QStringLiteral("Export session..."));
     QVERIFY(!QFileInfo::exists(f.documents.path(QStringLiteral("cancelled.htm"))));
     QVERIFY(f.prompts.unanswered().isEmpty());
@@ -290,13 +291,17 @@ void TestMainSession::failedExportLeavesNoReport()
     f.search();
     // Enough rows for a report larger than the file size limit below.
     for (int i = 0; i < 300; ++i)
-        f.window->sessionLog().Add(QStringLiteral("a long line of the log that makes the report grow %1").arg(i));
+        f.window->sessionLog().Add(
+            QStringLiteral("a long line of the log that makes the report grow %1").arg(i));
     const QString path = f.documents.path(QStringLiteral("report.htm"));
 
     f.prompts.saveFiles << path;
-    whenShown<TformExport>([](TformExport *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("okBtn"))->click(); });
+    whenShown<TformExport>(
+        [](TformExport *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("okBtn"))->click(); });
     // Writes beyond 4 KiB fail (EFBIG) instead of raising SIGXFSZ.
-    struct rlimit previous {};
+    struct rlimit previous
+    {
+    };
     getrlimit(RLIMIT_FSIZE, &previous);
     auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = previous;

@@ -19,7 +19,8 @@ const QString unnamedCaption = QStringLiteral("Brennox Duplicate Finder 3.7.3 <U
 
 QString caption(const QString &path, bool unsaved)
 {
-    return QStringLiteral("Brennox Duplicate Finder 3.7.3 <") + path + (unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
+    return QStringLiteral("Brennox Duplicate Finder 3.7.3 <") + path
+        + (unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
 }
 
 TResultNodeRec row(const QString &path, qint32 group, bool marked)
@@ -96,7 +97,8 @@ struct Fixture
 
     Fixture()
     {
-        platform.knownFolders[KnownFolder::Documents] = dir.folder(QStringLiteral("Documents")); // ends in "/"
+        platform.knownFolders[KnownFolder::Documents]
+            = dir.folder(QStringLiteral("Documents")); // ends in "/"
         life.SetSessionStatus();
     }
 
@@ -197,7 +199,8 @@ void TestSessionLifecycle::newSessionQuestion_data()
     QTest::addColumn<bool>("discarded");
     QTest::addColumn<bool>("written");
     QTest::newRow("fresh start asks nothing") << false << -1 << QString() << true << false;
-    QTest::newRow("cancel keeps everything") << true << int(PromptButton::Cancel) << QString() << false << false;
+    QTest::newRow("cancel keeps everything")
+        << true << int(PromptButton::Cancel) << QString() << false << false;
     QTest::newRow("no discards") << true << int(PromptButton::No) << QString() << true << false;
     QTest::newRow("yes, dialog cancelled") << true << int(PromptButton::Yes) << QString() << false << false;
     QTest::newRow("yes, saved first") << true << int(PromptButton::Yes) << "kept" << true << true;
@@ -284,7 +287,8 @@ void TestSessionLifecycle::saveDialogs()
     f.prompts.saveFiles << other;
     f.prompts.answers << PromptButton::No;
     QVERIFY(!f.life.SaveSessionAs());
-    QCOMPARE(f.prompts.shown.last().text, QStringLiteral("other.brx already exists.\rDo you want to replace it ?"));
+    QCOMPARE(f.prompts.shown.last().text,
+        QStringLiteral("other.brx already exists.\rDo you want to replace it ?"));
     QCOMPARE(f.view.caption, caption(saved, true));
     QFile old(other);
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -331,10 +335,13 @@ void TestSessionLifecycle::failedSaves()
 void TestSessionLifecycle::openRefusesAndKeepsTheSession_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("wrong magic") << QByteArray("pair2gon2.0 and more bytes than a header holds............................");
+    QTest::newRow("wrong magic") << QByteArray(
+        "pair2gon2.0 and more bytes than a header holds............................");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("ends inside the magic") << QByteArray("pair2");
-    QTest::newRow("section larger than the file") << QByteArray("pair2gon3.0search").append(QByteArray(24, '\0')).append(QByteArray::fromHex("ffffffffffffff7f"));
+    QTest::newRow("section larger than the file") << QByteArray("pair2gon3.0search")
+                                                         .append(QByteArray(24, '\0'))
+                                                         .append(QByteArray::fromHex("ffffffffffffff7f"));
 }
 
 void TestSessionLifecycle::openRefusesAndKeepsTheSession()
@@ -406,8 +413,10 @@ void TestSessionLifecycle::autoSaveAndShutdown_data()
     QTest::newRow("not asked") << false << false << false << false << int(TAutoShutdownResult::NotAsked);
     QTest::newRow("search cancelled") << true << true << false << false << int(TAutoShutdownResult::NotAsked);
     QTest::newRow("countdown aborted") << true << false << true << false << int(TAutoShutdownResult::Aborted);
-    QTest::newRow("shut down") << true << false << false << false << int(TAutoShutdownResult::ShutdownRequested);
-    QTest::newRow("shut down, forced") << true << false << false << true << int(TAutoShutdownResult::ShutdownRequested);
+    QTest::newRow("shut down") << true << false << false << false
+                               << int(TAutoShutdownResult::ShutdownRequested);
+    QTest::newRow("shut down, forced")
+        << true << false << false << true << int(TAutoShutdownResult::ShutdownRequested);
 }
 
 void TestSessionLifecycle::autoSaveAndShutdown()
@@ -449,15 +458,18 @@ void TestSessionLifecycle::autoSaveWithoutDocumentsFolder()
     f.endSearch();
     f.platform.knownFolders[KnownFolder::Documents] = QString();
     TLifetimeCounter counters;
-    QCOMPARE(f.life.AutoSaveAndShutdown(true, false, counters, f.dir.root()), TAutoShutdownResult::NoDocumentsFolder);
-    QCOMPARE(f.prompts.texts(), QStringList { QStringLiteral("Could not find MyDocuments folder location.") });
+    QCOMPARE(f.life.AutoSaveAndShutdown(true, false, counters, f.dir.root()),
+        TAutoShutdownResult::NoDocumentsFolder);
+    QCOMPARE(
+        f.prompts.texts(), QStringList { QStringLiteral("Could not find MyDocuments folder location.") });
     QCOMPARE(f.view.countdowns, 0);
     QVERIFY(f.platform.callsOf(QStringLiteral("shutdown")).isEmpty());
 
     // A save that fails: no countdown, no shutdown, the session unnamed.
     f.platform.knownFolders[KnownFolder::Documents] = f.dir.path(QStringLiteral("Documents"));
     f.view.failWrites = true;
-    QCOMPARE(f.life.AutoSaveAndShutdown(true, false, counters, f.dir.root()), TAutoShutdownResult::SaveFailed);
+    QCOMPARE(
+        f.life.AutoSaveAndShutdown(true, false, counters, f.dir.root()), TAutoShutdownResult::SaveFailed);
     QCOMPARE(f.view.countdowns, 0);
     QVERIFY(f.platform.callsOf(QStringLiteral("shutdown")).isEmpty());
     QCOMPARE(f.view.caption, unnamedCaption);
