@@ -6,6 +6,7 @@
 #include "app/gui/ProgramIcon.h"
 #include "app/processingListForm.h"
 #include "config/Clock.h"
+#include "config/Colors.h"
 #include "config/FolderTreeModel.h"
 #include "config/PlatformServices.h"
 #include "config/Prompts.h"
@@ -15,6 +16,8 @@
 #include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
+#include "storage/SessionExport.h"
+#include "storage/exportForm.h"
 #include "storage/saveLoadDoc.h"
 
 // The smaller windows; each is wired in when its header is part of the build.
@@ -130,6 +133,8 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     , m_controller(m_model.list())
 {
     setObjectName(QStringLiteral("formName"));
+    ISessionView &view = *this;
+    m_lifecycle = std::make_unique<TSessionLifecycle>(view, m_options, *m_env.prompts, *m_env.platform);
     // The caption first: the session is unnamed.
     SetSessionStatus();
 
@@ -157,11 +162,8 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     TResultActionContext actions;
     actions.options = &m_options;
     actions.log = &m_log;
-    actions.sessionModified = [this] {
-        m_session.unsaved = true;
-        SetSessionStatus();
-    };
-    actions.undoShortenedLog = [this] { storeLogAfterUndo(); };
+    actions.sessionModified = [this] { m_lifecycle->SessionChanged(); };
+    actions.undoShortenedLog = [this] { m_lifecycle->LogShortenedByUndo(); };
     m_resultForm->setActionContext(actions);
     m_resultForm->updateAllAction();
 
@@ -559,11 +561,24 @@ void TformName::buildMenu()
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(m_newSessAct);
-    // Sessions and export come with the session commands.
-    disabled(file, QStringLiteral("Open session..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    disabled(file, QStringLiteral("Save session..."), QKeySequence(Qt::CTRL | Qt::Key_S));
-    disabled(file, QStringLiteral("Save session as..."));
-    disabled(file, QStringLiteral("Export session..."));
+    auto command = [this, file](const QString &caption, const char *name, void (TformName::*slot)(),
+                       const QKeySequence &shortcut = {}) {
+        QAction *action = file->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        // Queued: the menu closes, and a screen reader hears back, before a dialog opens.
+        connect(action, &QAction::triggered, this, slot, Qt::QueuedConnection);
+        return action;
+    };
+    m_loadParamAct = command(QStringLiteral("Open session..."), "loadParamAct", &TformName::loadParamAct,
+        QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_saveParamAct = command(QStringLiteral("Save session..."), "saveParamAct", &TformName::saveParamAct,
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveAsAct
+        = command(QStringLiteral("Save session as..."), "SaveSessionAs1", &TformName::SaveSessionAs1Click);
+    m_exportAct
+        = command(QStringLiteral("Export session..."), "ExportSession1", &TformName::ExportSession1Click);
     file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     exit->setMenuRole(QAction::QuitRole);
@@ -922,7 +937,7 @@ void TformName::EndSearch(bool aborted)
             m_options.soundFile = m_env.programFolder + QStringLiteral("tada.wav");
         if (m_options.isPlaySoundAfterSearch && QFileInfo::exists(m_options.soundFile))
             m_env.platform->playSound(m_options.soundFile);
-        m_session.unsaved = true;
+        m_lifecycle->SessionChanged();
     }
     SetSessionStatus();
     m_resultForm->updateAllAction();
@@ -957,7 +972,7 @@ void TformName::afterEndSearch(bool aborted)
     if (aborted)
         return;
     if (m_criteria.isAutoShutdown) {
-        AutoSaveAndShutdown();
+        m_lifecycle->AutoSaveAndShutdown(true, false, m_counters, m_env.dataFolder);
         return;
     }
     if (m_model.list().isEmpty())
@@ -968,7 +983,7 @@ void TformName::afterEndSearch(bool aborted)
 
 void TformName::LockSession()
 {
-    m_session.locked = true;
+    m_lifecycle->SetLocked(true);
     m_SearchBtn->hide();
     m_newSessBtn->show();
     m_NewSessWBtn->show();
@@ -978,7 +993,7 @@ void TformName::LockSession()
 
 void TformName::UnlockSession()
 {
-    m_session.locked = false;
+    m_lifecycle->SetLocked(false);
     m_searchControls->setEnabled(true);
     m_SearchBtn->show();
     m_newSessBtn->hide();
@@ -989,11 +1004,11 @@ void TformName::NewSession(bool ask, bool resetCriteria)
 {
     if (isSearching())
         return;
-    if (ask
-        && ConfirmSave(m_session, m_options, *m_env.prompts,
-               [this](const QString &path, QString *error) { return writeSession(path, error); })
-            == PromptButton::Cancel)
-        return;
+    m_lifecycle->NewSession(ask, resetCriteria);
+}
+
+void TformName::ClearSession(bool resetCriteria)
+{
     m_resultForm->deactivateFilter();
     m_resultForm->resetMarkingWindows();
     m_resultForm->showPerformSearch(true);
@@ -1021,8 +1036,6 @@ void TformName::NewSession(bool ask, bool resetCriteria)
         m_searchAllfileCK->setChecked(true);
         m_folderModel->setProtectedFolders({});
     }
-    m_session = TSessionState();
-    SetSessionStatus();
     m_searchFinished = false;
     m_resultForm->updateAllAction();
     m_mainPage->setCurrentIndex(0);
@@ -1030,30 +1043,68 @@ void TformName::NewSession(bool ask, bool resetCriteria)
     notifyTabStatesChanged(m_mainPage->tabBar());
 }
 
-void TformName::storeLogAfterUndo()
+void TformName::ShowSession(TSessionData &session)
 {
-    // A saved session without other changes is written again at once, so
-    // the shortened log is what the file holds; otherwise the session has
-    // one more unsaved change.
-    if (UndoRewritesSession(m_session.fileName, m_session.unsaved)) {
-        QString error;
-        if (writeSession(m_session.fileName, &error))
-            return;
-        m_env.prompts->error(error.isEmpty() ? QStringLiteral("Error in writing data") : error);
+    m_criteria = session.Criteria;
+    m_criteria.isAutoShutdown = false;
+    SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
+    showControls(m_controls);
+    fillAddMenu();
+
+    if (m_criteria.issearchhidden)
+        m_hiddenCK->setChecked(true);
+    for (const QString &folder : session.Folders) {
+        m_folderModel->setChecked(folder, true);
+        const QModelIndex index = m_folderModel->indexOf(folder);
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            m_VET->expand(up);
     }
-    m_session.unsaved = true;
-    SetSessionStatus();
+    m_folderModel->setProtectedFolders(session.ProtectedFolders);
+    if (!session.ProtectedFolders.isEmpty())
+        m_ProtectCK->setChecked(true);
+    m_searchAllfileCK->setChecked(session.IsSearchAllFile);
+    m_extMemo->setPlainText(session.IsSearchAllFile ? QString() : session.FileType);
+
+    // The statistics as saved; the window's own hooks stay.
+    auto onChanged = std::move(m_info->OnStatisticsChanged);
+    *m_info = session.Info;
+    m_info->OnStatisticsChanged = std::move(onChanged);
+    m_info->LifetimeCounters = &m_counters;
+
+    m_resultForm->clearSortIndicator();
+    m_resultForm->AutoHideColumns(m_criteria.searchMode);
+    session.MoveRowsInto(m_model.list(), m_options.deleteIfNoPair);
+    for (const QString &line : session.Log)
+        m_log.AppendStored(line);
+    ProtectFolder(m_model.list(), m_folderModel->protectedFolders());
+    // LEAD: call m_resultForm->resetPreviews() here once it exists (icons and thumbnails afresh).
+
+    if (m_criteria.isSearchFinish) {
+        m_resultForm->showPerformSearch(false);
+        m_searchFinished = true;
+        LockSession();
+        m_mainPage->setTabEnabled(1, true);
+        m_mainPage->setCurrentIndex(1);
+        notifyTabStatesChanged(m_mainPage->tabBar());
+    }
+    m_resultForm->updateAllAction();
 }
 
 void TformName::SetSessionStatus()
 {
-    setWindowTitle(SessionCaption(m_session));
+    m_lifecycle->SetSessionStatus();
 }
 
-bool TformName::writeSession(const QString &path, QString *errorText)
+void TformName::SetFormCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+bool TformName::WriteSession(const QString &path, QString *errorText)
 {
     TSessionData data;
     data.Criteria = m_criteria;
+    data.Criteria.searchMode = quint8(qMax(0, m_modeGroup->checkedId()));
     data.Folders = m_folderModel->checkedFolders();
     data.IsSearchAllFile = m_searchAllfileCK->isChecked();
     data.FileType = data.IsSearchAllFile ? QString() : m_extMemo->toPlainText();
@@ -1065,28 +1116,82 @@ bool TformName::writeSession(const QString &path, QString *errorText)
     return WriteSessionFile(path, data, m_model.list().rows(), errorText);
 }
 
-void TformName::AutoSaveAndShutdown()
+bool TformName::RunShutdownCountdown()
 {
-    const std::optional<QString> documents = m_env.platform->knownFolder(KnownFolder::Documents);
-    if (!documents) {
-        m_env.prompts->error(QStringLiteral("Could not find MyDocuments folder location."));
-        return;
-    }
-    m_session.fileName = *documents + QStringLiteral("/autosave.brx");
-    QString error;
-    if (!writeSession(m_session.fileName, &error)) {
-        m_session.fileName.clear();
-        SetSessionStatus();
-        m_env.prompts->error(error.isEmpty() ? QStringLiteral("Error in writing data") : error);
-        return;
-    }
-    m_session.unsaved = false;
-    SetSessionStatus();
 #ifdef BRX_HAVE_COUNTDOWN
-    // Ten seconds to abort; then the settings and counters are saved and the
-    // computer shut down.
-    CountdownAndShutdown(m_options, m_counters, m_env.dataFolder, *m_env.platform, this);
+    bool cancelled = false;
+    return brx::RunShutdownCountdown(AutoShutdownSeconds, cancelled, this);
+#else
+    return true;
 #endif
+}
+
+void TformName::firstActivation()
+{
+    if (!m_firstActivationPending)
+        return;
+    m_firstActivationPending = false;
+    // After an automatic save and shutdown the autosaved session comes back.
+    m_lifecycle->ReopenAutoSave(m_env.shellMode);
+}
+
+// --- the File menu's session commands ---
+
+void TformName::loadParamAct()
+{
+    if (!isSearching())
+        m_lifecycle->OpenSessionCommand();
+}
+
+void TformName::saveParamAct()
+{
+    if (!isSearching())
+        m_lifecycle->SaveSessionCommand();
+}
+
+void TformName::SaveSessionAs1Click()
+{
+    if (!isSearching())
+        m_lifecycle->SaveSessionAs();
+}
+
+void TformName::ExportSession1Click()
+{
+    if (isSearching())
+        return;
+    ExportSession(
+        *m_env.prompts, [this] { return TformExport::Ask(*m_env.prompts, this); },
+        [this](const QString &path, const TExportChoice &choice, QString *errorText) {
+            return writeReport(path, choice, errorText);
+        });
+}
+
+bool TformName::writeReport(const QString &path, const TExportChoice &choice, QString *errorText)
+{
+    TSessionData data;
+    data.Criteria = m_criteria;
+    data.Folders = m_folderModel->checkedFolders();
+    data.IsSearchAllFile = m_searchAllfileCK->isChecked();
+    data.FileType = data.IsSearchAllFile ? QString() : m_extMemo->toPlainText();
+    data.Info = *m_info;
+    data.Info.OnStatisticsChanged = nullptr;
+    data.Info.LifetimeCounters = nullptr;
+    data.Log = m_log.Lines();
+
+    TReportOptions options;
+    options.Choice = choice;
+    options.GroupColor1 = m_options.groupColor1;
+    options.GroupColor2 = m_options.groupColor2;
+    const QPalette palette = this->palette();
+    options.ResolveSystemColor = [palette](TColor color) {
+        const QColor rgb = ColorToQColor(color, palette);
+        return TColor(rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16));
+    };
+    std::array<bool, ResultColumnCount> shown {};
+    for (int column = 0; column < ResultColumnCount; ++column)
+        shown[size_t(column)] = !m_resultForm->list()->isColumnHidden(column);
+    options.ShownColumns = shown;
+    return WriteSessionReport(path, data, m_model.list().rows(), options, errorText);
 }
 
 // --- menu commands ---
@@ -1172,15 +1277,20 @@ void TformName::changeEvent(QEvent *event)
     }
 }
 
+void TformName::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstActivationPending)
+        QTimer::singleShot(500, this, &TformName::firstActivation);
+}
+
 void TformName::closeEvent(QCloseEvent *event)
 {
     if (isSearching()) {
         event->ignore(); // refused, silently
         return;
     }
-    if (ConfirmSave(m_session, m_options, *m_env.prompts,
-            [this](const QString &path, QString *error) { return writeSession(path, error); })
-        == PromptButton::Cancel) {
+    if (m_lifecycle->ConfirmSave() == PromptButton::Cancel) {
         event->ignore();
         return;
     }

@@ -9,6 +9,7 @@
 #include "results/ResultListModel.h"
 #include "storage/FileTypeMenu.h"
 #include "storage/LifetimeCounter.h"
+#include "storage/SessionLifecycle.h"
 #include "storage/SessionLog.h"
 #include "storage/SessionStatus.h"
 
@@ -45,6 +46,7 @@ class TformProcessingList;
 class TformCounter;
 class TformSearchFile;
 class TformSearchInfo;
+struct TExportChoice;
 
 // What the main window works with, passed in so tests can give fakes and
 // temporary folders.
@@ -63,7 +65,7 @@ struct TMainWindowEnv
 // "Step 2 : Process" with the result window. It owns the settings, the
 // lifetime counters, the criteria, the statistics, the session log and the
 // protected-folder list (kept by the folder tree).
-class TformName : public QMainWindow
+class TformName : public QMainWindow, private ISessionView
 {
     Q_OBJECT
 public:
@@ -79,7 +81,8 @@ public:
     TSearchController &controller() { return m_controller; }
     TFolderTreeModel &folderTree() const { return *m_folderModel; }
     TformCheckContentMain *resultWindow() const { return m_resultForm; }
-    const TSessionState &session() const { return m_session; }
+    const TSessionState &session() const { return m_lifecycle->State(); }
+    TSessionLifecycle &lifecycle() { return *m_lifecycle; }
     bool isSearching() const;
     QString searchReport() const { return m_searchReport; }
 
@@ -91,6 +94,11 @@ public:
     bool searchActExecute();
     // "New Session" (reset) and "New session with the same search" (keep).
     void NewSession(bool ask, bool resetCriteria);
+    // The File menu's session commands.
+    void loadParamAct();
+    void saveParamAct();
+    void SaveSessionAs1Click();
+    void ExportSession1Click();
 
     // The progress area's host shows this progress window, with its caption
     // in the operation label.
@@ -115,6 +123,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -142,9 +151,15 @@ private:
     void LockSession();
     void UnlockSession();
     void SetSessionStatus();
-    void storeLogAfterUndo();
-    bool writeSession(const QString &path, QString *errorText);
-    void AutoSaveAndShutdown();
+    void firstActivation();
+    bool writeReport(const QString &path, const TExportChoice &choice, QString *errorText);
+
+    // What the session lifecycle asks of the window.
+    bool WriteSession(const QString &path, QString *errorText) override;
+    void ClearSession(bool resetCriteria) override;
+    void ShowSession(TSessionData &session) override;
+    void SetFormCaption(const QString &caption) override;
+    bool RunShutdownCountdown() override;
 
     void viewSessionLog();
     void quickStart();
@@ -163,7 +178,8 @@ private:
     std::unique_ptr<TInfo> m_info;
     TSessionLog m_log;
     TSearchController m_controller;
-    TSessionState m_session;
+    std::unique_ptr<TSessionLifecycle> m_lifecycle;
+    bool m_firstActivationPending = true;
     ElapsedClock m_searchClock;
     QString m_searchReport;
     bool m_trayAvailable = false;
@@ -237,6 +253,10 @@ private:
     QAction *m_searchAct = nullptr;
     QAction *m_newSessAct = nullptr;
     QAction *m_NewSessWAct = nullptr;
+    QAction *m_loadParamAct = nullptr;
+    QAction *m_saveParamAct = nullptr;
+    QAction *m_saveAsAct = nullptr;
+    QAction *m_exportAct = nullptr;
     QAction *m_counterAct = nullptr;
     QAction *m_guideAct = nullptr;
     QAction *m_aboutAct = nullptr;

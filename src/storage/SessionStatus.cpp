@@ -14,13 +14,14 @@ QString SessionCaption(const TSessionState &state)
     return caption + QStringLiteral(" <") + state.fileName + (state.unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
 }
 
-QString ChooseSessionSaveFile(IPrompts &prompts)
+QString ChooseSaveFile(
+    IPrompts &prompts, const QString &title, const QString &filter, const QString &defaultExtension)
 {
-    QString path = prompts.chooseSaveFile(QStringLiteral("Save session"), QLatin1String(SessionFileFilter), QString());
+    QString path = prompts.chooseSaveFile(title, filter, QString());
     if (path.isEmpty())
         return {};
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1String(SessionFileExtension);
+        path += defaultExtension;
     if (QFileInfo::exists(path)) {
         const QString question = QFileInfo(path).fileName() + QStringLiteral(" already exists.\rDo you want to replace it ?");
         if (prompts.ask(question, QStringLiteral("Confirmation"), PromptButtons::YesNo, PromptIcon::Question)
@@ -28,6 +29,12 @@ QString ChooseSessionSaveFile(IPrompts &prompts)
             return {};
     }
     return path;
+}
+
+QString ChooseSessionSaveFile(IPrompts &prompts)
+{
+    return ChooseSaveFile(prompts, QStringLiteral("Save session"), QLatin1String(SessionFileFilter),
+        QLatin1String(SessionFileExtension));
 }
 
 PromptButton ConfirmSave(TSessionState &state, TApplicationOption &options, IPrompts &prompts,

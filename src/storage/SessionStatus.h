@@ -23,6 +23,8 @@ struct TSessionState
     QString fileName;
     bool unsaved = false;
     bool locked = false; // the search page holds a finished search
+
+    bool operator==(const TSessionState &) const = default;
 };
 
 // The main window's caption: "Brennox Duplicate Finder 3.7.3" followed by
@@ -33,9 +35,12 @@ QString SessionCaption(const TSessionState &state);
 // Writes the session to a path; false with a message when it failed.
 using TSessionWriter = std::function<bool(const QString &path, QString *errorText)>;
 
-// The shared save dialog of the session commands: the chosen name with
-// ".brx" appended when it has none; asks before replacing an existing file.
-// Empty when cancelled.
+// The shared save dialog: the chosen name with defaultExtension (".brx")
+// appended when it has none; asks before replacing an existing file. Empty
+// when cancelled.
+QString ChooseSaveFile(
+    IPrompts &prompts, const QString &title, const QString &filter, const QString &defaultExtension);
+// The save dialog of the session commands.
 QString ChooseSessionSaveFile(IPrompts &prompts);
 
 // Asks whether unsaved changes are to be saved before the session is
