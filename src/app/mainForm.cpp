@@ -4,6 +4,7 @@
 #include "app/fileSearchForm.h"
 #include "app/gui/AccessibleTabBar.h"
 #include "app/gui/ProgramIcon.h"
+#include "app/optionsForm.h"
 #include "app/processingListForm.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
@@ -15,6 +16,7 @@
 #include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
+#include "storage/menuBuilderForm.h"
 #include "storage/saveLoadDoc.h"
 
 // The smaller windows; each is wired in when its header is part of the build.
@@ -163,6 +165,7 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     };
     actions.undoShortenedLog = [this] { storeLogAfterUndo(); };
     m_resultForm->setActionContext(actions);
+    m_resultForm->RefreshPref();
     m_resultForm->updateAllAction();
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
@@ -570,13 +573,16 @@ void TformName::buildMenu()
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
-    disabled(tools, QStringLiteral("File type menu builder..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_menuBuilderAct = tools->addAction(QStringLiteral("File type menu builder..."));
+    m_menuBuilderAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute);
     connect(tools->addAction(QStringLiteral("This Session Log...")), &QAction::triggered, this,
         &TformName::viewSessionLog);
     m_counterAct = tools->addAction(QStringLiteral("Counter..."));
     connect(m_counterAct, &QAction::triggered, this, &TformName::showCounter);
     // Ctrl+O belongs to "Open session...".
-    disabled(tools, QStringLiteral("Options..."));
+    m_optionsAct = tools->addAction(QStringLiteral("Options..."));
+    connect(m_optionsAct, &QAction::triggered, this, &TformName::optionsActExecute);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(help->addAction(QStringLiteral("Quick start...")), &QAction::triggered, this, &TformName::quickStart);
@@ -762,6 +768,32 @@ void TformName::fillAddMenu()
         }
     };
     fill(menu, types.Entries(), {});
+}
+
+void TformName::menuBuilderActExecute()
+{
+    const QString menuPath = m_env.dataFolder + QStringLiteral("extension.ext");
+    TformMenuBuilder builder(
+        m_menus.General, *m_env.prompts, menuPath, m_env.programFolder + QStringLiteral("extension.ext"), this);
+    const QString problem = MenuLoadProblem(m_menus.GeneralLoad, menuPath);
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, &builder, [this, problem] { m_env.prompts->warning(problem); });
+    if (builder.exec() != QDialog::Accepted)
+        return;
+    m_menus.GeneralLoad = m_menus.General.Load(menuPath);
+    fillAddMenu();
+}
+
+void TformName::optionsActExecute()
+{
+    TOptionsContext context;
+    context.options = &m_options;
+    context.settingsPath = m_env.dataFolder + QLatin1String(SettingsFileName);
+    context.programFolder = m_env.programFolder;
+    context.prompts = m_env.prompts;
+    context.resultForm = m_resultForm;
+    context.mainWindow = this;
+    brx::optionsActExecute(context);
 }
 
 void TformName::applyShellHandOver()

@@ -66,6 +66,9 @@ public:
 
     // The settings, log and session the actions work with.
     void setActionContext(const TResultActionContext &context) { m_context = context; }
+    // Applies the list preferences of the settings: group colours, font and
+    // selection colour.
+    void RefreshPref();
 
     // Shows exactly the columns of the mode, and the marking rules that
     // read its keys (the Music and Picture sub-menus).
