@@ -575,14 +575,16 @@ void TformName::buildMenu()
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
     m_menuBuilderAct = tools->addAction(QStringLiteral("File type menu builder..."));
     m_menuBuilderAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    connect(m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute);
+    // Queued: a modal window must not run inside the caller's event (a
+    // screen reader's "press" waits for its answer).
+    connect(m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute, Qt::QueuedConnection);
     connect(tools->addAction(QStringLiteral("This Session Log...")), &QAction::triggered, this,
         &TformName::viewSessionLog);
     m_counterAct = tools->addAction(QStringLiteral("Counter..."));
     connect(m_counterAct, &QAction::triggered, this, &TformName::showCounter);
     // Ctrl+O belongs to "Open session...".
     m_optionsAct = tools->addAction(QStringLiteral("Options..."));
-    connect(m_optionsAct, &QAction::triggered, this, &TformName::optionsActExecute);
+    connect(m_optionsAct, &QAction::triggered, this, &TformName::optionsActExecute, Qt::QueuedConnection);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(help->addAction(QStringLiteral("Quick start...")), &QAction::triggered, this, &TformName::quickStart);

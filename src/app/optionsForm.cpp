@@ -12,12 +12,14 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionFocusRect>
 #include <QTabWidget>
 #include <QTreeView>
@@ -167,10 +169,14 @@ TformOptions::TformOptions(IPrompts &prompts, const QString &programFolder, QWid
     connect(m_defaultBtn, &QPushButton::clicked, this, &TformOptions::defaultBtnClick);
     connect(m_allowSkipCK, &QCheckBox::toggled, this, &TformOptions::refreshEnabling);
     connect(m_playSoundCK, &QCheckBox::toggled, this, &TformOptions::refreshEnabling);
-    connect(m_soundBtn, &QPushButton::clicked, this, &TformOptions::soundBtnClick);
-    connect(m_fontBtn, &QPushButton::clicked, this, &TformOptions::fontBtnClick);
+    // Queued: the file, font and colour dialogs run their own event loop,
+    // which must not run inside the click (a screen reader's "press" waits
+    // for its answer).
+    connect(m_soundBtn, &QPushButton::clicked, this, &TformOptions::soundBtnClick, Qt::QueuedConnection);
+    connect(m_fontBtn, &QPushButton::clicked, this, &TformOptions::fontBtnClick, Qt::QueuedConnection);
     for (QAbstractButton *button : { m_groupColor1, m_groupColor2, m_selColor })
-        connect(button, &QAbstractButton::clicked, this, [this, button] { colorSwatchClick(button); });
+        connect(
+            button, &QAbstractButton::clicked, this, [this, button] { colorSwatchClick(button); }, Qt::QueuedConnection);
 
     FillControls();
 }
@@ -406,6 +412,10 @@ bool optionsActExecute(const TOptionsContext &context)
     TformOptions dialog(*context.prompts, context.programFolder, context.mainWindow);
     dialog.options().CopyFrom(options);
     dialog.FillControls();
+    // Centred on the screen.
+    dialog.adjustSize();
+    if (const QScreen *screen = context.mainWindow ? context.mainWindow->screen() : QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         options.CopyFrom(dialog.options());

@@ -99,14 +99,17 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
         = makeAction(QStringLiteral("Properties"), QStringLiteral("document-properties"), {}, "propertiesAct");
     m_sortAct = makeAction(QStringLiteral("Sort"), QStringLiteral("view-sort-ascending"), {}, "sortAct");
 
+    // Commands that open a modal window are queued: its event loop must not
+    // run inside the caller's event (a screen reader's "press" waits for
+    // its answer).
     connect(m_fullExpandAct, &QAction::triggered, this, &TformMenuBuilder::fullExpand);
     connect(m_fullCollapseAct, &QAction::triggered, this, &TformMenuBuilder::fullCollapse);
     connect(m_moveUpAct, &QAction::triggered, this, &TformMenuBuilder::moveUpActExecute);
     connect(m_moveDownAct, &QAction::triggered, this, &TformMenuBuilder::moveDownActExecute);
-    connect(m_deleteAct, &QAction::triggered, this, &TformMenuBuilder::deleteActExecute);
-    connect(m_addGroupAct, &QAction::triggered, this, &TformMenuBuilder::addGroupActExecute);
-    connect(m_addItemAct, &QAction::triggered, this, &TformMenuBuilder::addItemActExecute);
-    connect(m_propertiesAct, &QAction::triggered, this, &TformMenuBuilder::propertiesActExecute);
+    connect(m_deleteAct, &QAction::triggered, this, &TformMenuBuilder::deleteActExecute, Qt::QueuedConnection);
+    connect(m_addGroupAct, &QAction::triggered, this, &TformMenuBuilder::addGroupActExecute, Qt::QueuedConnection);
+    connect(m_addItemAct, &QAction::triggered, this, &TformMenuBuilder::addItemActExecute, Qt::QueuedConnection);
+    connect(m_propertiesAct, &QAction::triggered, this, &TformMenuBuilder::propertiesActExecute, Qt::QueuedConnection);
     connect(m_sortAct, &QAction::triggered, this, &TformMenuBuilder::sortActExecute);
 
     // The tree's pop-up menu: the same commands under their own captions.
@@ -145,9 +148,10 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
-    resize(560, 480);
+    // Wide enough for every command of the tool bar.
+    resize(qMax(560, layout->sizeHint().width()), 480);
 
-    connect(m_defaultBtn, &QPushButton::clicked, this, &TformMenuBuilder::defaultBtnClick);
+    connect(m_defaultBtn, &QPushButton::clicked, this, &TformMenuBuilder::defaultBtnClick, Qt::QueuedConnection);
     connect(m_okBtn, &QPushButton::clicked, this, &TformMenuBuilder::okBtnClick);
     connect(m_cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 

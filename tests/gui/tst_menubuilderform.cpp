@@ -195,6 +195,7 @@ void TestMenuBuilderForm::addEditAndDelete()
     b.form->selectNode(video->Children[0].get());
     b.itemAnswers = { QStringLiteral("Films (*.MKV)") };
     QTest::keyClick(b.form->treeView(), Qt::Key_Return);
+    QCoreApplication::processEvents();
     QCOMPARE(b.asked.last(), QStringLiteral("item:Films (*.MKV;*.MP4)"));
     QCOMPARE(video->Children[0]->Caption, QStringLiteral("Films (*.MKV)"));
     b.form->selectNode(video);
@@ -206,6 +207,7 @@ void TestMenuBuilderForm::addEditAndDelete()
     QTest::mousePress(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
     QTest::mouseRelease(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
     QTest::mouseDClick(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
+    QCoreApplication::processEvents();
     QCOMPARE(b.asked.last(), QStringLiteral("item:Text (*.TXT)")); // cancelled
     QCOMPARE(b.node({ 2 })->Caption, QStringLiteral("Text (*.TXT)"));
 
@@ -222,6 +224,7 @@ void TestMenuBuilderForm::addEditAndDelete()
     QCOMPARE(b.prompts.texts().last(), QLatin1String(ConfirmDeleteMenuGroupText));
     QCOMPARE(b.root()->Children.size(), size_t(4));
     b.form->deleteAct()->trigger();
+    QCoreApplication::processEvents();
     QCOMPARE(b.root()->Children.size(), size_t(3));
     QCOMPARE(b.node({ 0 })->Caption, QStringLiteral("Music"));
     b.form->selectNode(b.node({ 1 }));
@@ -402,9 +405,11 @@ void TestMenuBuilderForm::restoreDefault()
     Builder b;
     b.prompts.answers = { PromptButton::No, PromptButton::Yes };
     b.form->defaultBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(b.prompts.texts(), QStringList { QLatin1String(ConfirmRestoreDefaultText) });
     QCOMPARE(b.lines(), menuLines);
     b.form->defaultBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(b.lines(), (QStringList { "Shipped 1 1", "One (*.ONE) 2 2" }));
     QVERIFY(b.form->treeView()->isExpanded(b.form->model().rootIndex()));
     QVERIFY(!QFile::exists(b.menuPath())); // only "Ok" writes
@@ -455,7 +460,7 @@ struct Window
             if (builder->isVisible())
                 builder->reject();
         });
-        window->menuBuilderAction()->trigger();
+        window->menuBuilderActExecute();
         QVERIFY(ran);
     }
 };

@@ -65,7 +65,7 @@ struct Fixture
             if (dialog->isVisible())
                 dialog->reject();
         });
-        window->optionsAction()->trigger();
+        window->optionsActExecute();
         QVERIFY(ran);
     }
 
@@ -164,7 +164,9 @@ void TestOptionsForm::roundTripThroughTheIni()
         d.playSoundCK()->click();
         d.pages()->setCurrentIndex(1);
         QTest::mouseClick(d.groupColor1Swatch(), Qt::LeftButton);
+        QCoreApplication::processEvents();
         d.fontBtn()->click();
+    QCoreApplication::processEvents();
         QCOMPARE(d.fontEdit()->text(), QStringLiteral("DejaVu Serif,13,FF000008"));
         d.okBtn()->click();
         QVERIFY(!d.isVisible());
@@ -308,15 +310,18 @@ void TestOptionsForm::soundFileChooser()
 
     prompts.openFiles = { folder.path(QStringLiteral("gone.wav")), QString(), wave };
     dialog.soundBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(errors(prompts), QStringList { folder.path(QStringLiteral("gone.wav")) + QStringLiteral(" not found") });
     QCOMPARE(prompts.shown.first().caption, QStringLiteral("Wave (*.wav)"));
     QCOMPARE(dialog.soundEdit()->text(), shipped);
     QCOMPARE(prompts.shown.first().kind, QStringLiteral("chooseOpenFile"));
-    dialog.soundBtn()->click(); // cancelled
+    dialog.soundBtn()->click();
+    QCoreApplication::processEvents(); // cancelled
     QCOMPARE(dialog.soundEdit()->text(), shipped);
     dialog.playSoundCK()->setChecked(false);
     QVERIFY(dialog.soundBtn()->isEnabled());
     dialog.soundBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(dialog.soundEdit()->text(), wave);
     const auto choices = std::count_if(prompts.shown.begin(), prompts.shown.end(),
         [](const ScriptedPrompts::Shown &s) { return s.kind == QLatin1String("chooseOpenFile"); });
@@ -344,9 +349,11 @@ void TestOptionsForm::colourAndFontDialogs()
     };
     QCOMPARE(dialog.selColorSwatch()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(dialog.selColorSwatch(), Qt::LeftButton);
+    QCoreApplication::processEvents();
     QCOMPARE(offered, QColor(Qt::red));
     confirm = true;
     QTest::mouseClick(dialog.selColorSwatch(), Qt::LeftButton);
+    QCoreApplication::processEvents();
     bool fontCancelled = true;
     dialog.chooseFont = [&](const QFont &initial, QWidget *) -> std::optional<QFont> {
         [&] { QCOMPARE(initial.family(), QStringLiteral("Tahoma")); }();
@@ -358,9 +365,11 @@ void TestOptionsForm::colourAndFontDialogs()
         return font;
     };
     dialog.fontBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(dialog.fontEdit()->text(), QStringLiteral("Tahoma,8,FF000008"));
     fontCancelled = false;
     dialog.fontBtn()->click();
+    QCoreApplication::processEvents();
     QCOMPARE(dialog.fontEdit()->text(), QStringLiteral("Liberation Mono,10,FF000008"));
     dialog.okBtnClick();
     QCOMPARE(dialog.options().selColor, TColor(0x00FF00));
