@@ -101,6 +101,7 @@ private slots:
     void sizeForSkippingIsChecked();
     void soundFileChooser();
     void colourAndFontDialogs();
+    void unwritableSettingsAreSaid();
 };
 
 void TestOptionsForm::controlsShowTheSettings()
@@ -375,6 +376,30 @@ void TestOptionsForm::colourAndFontDialogs()
     QCOMPARE(dialog.options().selColor, TColor(0x00FF00));
     QVERIFY(dialog.options().VTFont.bold);
     QCOMPARE(dialog.options().groupColor1, TColor(16777215));
+}
+
+// The settings stay in memory when the file cannot be written, and the user
+// is told.
+void TestOptionsForm::unwritableSettingsAreSaid()
+{
+    ScriptedPrompts prompts;
+    TApplicationOption options;
+    TempTree folder;
+    const QString path = folder.path(QStringLiteral("missing/pair2Gon 1.0.ini"));
+    TOptionsContext context;
+    context.options = &options;
+    context.settingsPath = path;
+    context.programFolder = folder.root();
+    context.prompts = &prompts;
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TformOptions *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->recycleBinCK()->click();
+        dialog->okBtn()->click();
+    });
+    QVERIFY(optionsActExecute(context));
+    QCOMPARE(options.deleteMethod, quint8(1));
+    QCOMPARE(errors(prompts), QStringList { QStringLiteral("Unable to write to ") + path });
 }
 
 QTEST_MAIN(TestOptionsForm)
