@@ -66,9 +66,6 @@ public:
 
     // The settings, log and session the actions work with.
     void setActionContext(const TResultActionContext &context) { m_context = context; }
-    // Applies the list preferences of the settings: group colours, font and
-    // selection colour.
-    void RefreshPref();
 
     // Shows exactly the columns of the mode, and the marking rules that
     // read its keys (the Music and Picture sub-menus).
@@ -85,6 +82,9 @@ public:
     void ShowStatistics();
     QString markCounterText() const;
     QString statisticsText() const;
+    // Applies the list preferences of the settings: group colours, font and
+    // selection colour.
+    void RefreshPref();
 
     // Find next with this text and direction (what the find dialog's OK keeps).
     void setFindText(const QString &text, TFindDirection direction);
