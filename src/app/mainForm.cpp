@@ -16,8 +16,8 @@
 #include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
 #include "storage/SessionData.h"
-#include "storage/menuBuilderForm.h"
 #include "storage/saveLoadDoc.h"
+#include "storage/menuBuilderForm.h"
 
 // The smaller windows; each is wired in when its header is part of the build.
 #if __has_include("storage/counterForm.h")
@@ -165,8 +165,8 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     };
     actions.undoShortenedLog = [this] { storeLogAfterUndo(); };
     m_resultForm->setActionContext(actions);
-    m_resultForm->RefreshPref();
     m_resultForm->updateAllAction();
+    m_resultForm->RefreshPref();
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
     showControls(m_controls);
