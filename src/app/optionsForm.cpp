@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,7 +176,8 @@ TformOptions::TformOptions(IPrompts &prompts, const QString &programFolder, QWid
     connect(m_fontBtn, &QPushButton::clicked, this, &TformOptions::fontBtnClick, Qt::QueuedConnection);
     for (QAbstractButton *button : { m_groupColor1, m_groupColor2, m_selColor })
         connect(
-            button, &QAbstractButton::clicked, this, [this, button] { colorSwatchClick(button); }, Qt::QueuedConnection);
+            button, &QAbstractButton::clicked, this, [this, button] { colorSwatchClick(button); },
+            Qt::QueuedConnection);
 
     FillControls();
 }
@@ -192,7 +193,8 @@ QWidget *TformOptions::buildGeneralPage()
     m_skipSizeEdit = new QLineEdit;
     m_skipSizeEdit->setObjectName(QStringLiteral("skipSizeEdit"));
     m_skipSizeEdit->setAccessibleName(sizeLabel->text());
-    m_skipSizeEdit->setMaximumWidth(m_skipSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
+    m_skipSizeEdit->setMaximumWidth(
+        m_skipSizeEdit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
     sizeLabel->setBuddy(m_skipSizeEdit);
     m_skipUnitCmb = new QComboBox;
     m_skipUnitCmb->setObjectName(QStringLiteral("skipUnitCmb"));
@@ -276,7 +278,8 @@ QWidget *TformOptions::buildResultListPage()
     m_confDelFileModifiedCK = checkBox(QStringLiteral("Delete modified file"), "confDelFileModifiedCK");
     m_confDelFileAllCK = checkBox(QStringLiteral("Delete all file in a group"), "confDelFileAllCK");
     m_confRemItemCK = checkBox(QStringLiteral("Remove item from list"), "confRemItemCK");
-    m_confDelNetworkCK = checkBox(QStringLiteral("Delete file on network to recycle bin"), "confDelNetworkCK");
+    m_confDelNetworkCK
+        = checkBox(QStringLiteral("Delete file on network to recycle bin"), "confDelNetworkCK");
     auto *confirmations = new QVBoxLayout;
     confirmations->setContentsMargins(20, 0, 0, 0);
     for (QCheckBox *box :
@@ -367,7 +370,8 @@ void TformOptions::defaultBtnClick()
 void TformOptions::soundBtnClick()
 {
     const QString start = QFileInfo(m_soundEdit->text()).absolutePath();
-    const QString picked = m_prompts.chooseOpenFile(QStringLiteral("Open"), QStringLiteral("Wave (*.wav)"), start);
+    const QString picked
+        = m_prompts.chooseOpenFile(QStringLiteral("Open"), QStringLiteral("Wave (*.wav)"), start);
     if (picked.isEmpty())
         return;
     if (!QFileInfo(picked).isFile()) {
@@ -414,7 +418,8 @@ bool optionsActExecute(const TOptionsContext &context)
     dialog.FillControls();
     // Centred on the screen.
     dialog.adjustSize();
-    if (const QScreen *screen = context.mainWindow ? context.mainWindow->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen *screen
+        = context.mainWindow ? context.mainWindow->screen() : QGuiApplication::primaryScreen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {

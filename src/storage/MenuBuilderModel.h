@@ -59,7 +59,8 @@ public:
 
 private:
     TMenuNode *draggedNode(const QMimeData *data) const;
-    QModelIndex moveNode(TMenuNode *node, TMenuNode *newParent, int destination, const std::function<bool()> &move);
+    QModelIndex moveNode(
+        TMenuNode *node, TMenuNode *newParent, int destination, const std::function<bool()> &move);
 
     TMenuBuilderTree &m_tree;
 };

@@ -83,20 +83,23 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
     m_toolBar->setObjectName(QStringLiteral("builderToolBar"));
     m_toolBar->setAccessibleName(QStringLiteral("Menu builder"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_fullExpandAct = makeAction(QStringLiteral("Full Expand"), QStringLiteral("zoom-in"), {}, "fullExpandAct");
+    m_fullExpandAct
+        = makeAction(QStringLiteral("Full Expand"), QStringLiteral("zoom-in"), {}, "fullExpandAct");
     m_fullCollapseAct
         = makeAction(QStringLiteral("Full Collapse"), QStringLiteral("zoom-out"), {}, "fullCollapseAct");
     m_toolBar->addSeparator();
-    m_moveUpAct = makeAction(QStringLiteral("Move up"), QStringLiteral("go-up"), QKeySequence(Qt::CTRL | Qt::Key_Up),
-        "moveUpAct");
-    m_moveDownAct = makeAction(
-        QStringLiteral("Move down"), QStringLiteral("go-down"), QKeySequence(Qt::CTRL | Qt::Key_Down), "moveDownAct");
+    m_moveUpAct = makeAction(
+        QStringLiteral("Move up"), QStringLiteral("go-up"), QKeySequence(Qt::CTRL | Qt::Key_Up), "moveUpAct");
+    m_moveDownAct = makeAction(QStringLiteral("Move down"), QStringLiteral("go-down"),
+        QKeySequence(Qt::CTRL | Qt::Key_Down), "moveDownAct");
     m_deleteAct = makeAction(QStringLiteral("Delete"), QStringLiteral("edit-delete"), {}, "deleteAct");
     m_toolBar->addSeparator();
-    m_addGroupAct = makeAction(QStringLiteral("Add new group"), QStringLiteral("folder-new"), {}, "addGroupAct");
-    m_addItemAct = makeAction(QStringLiteral("Add new item"), QStringLiteral("document-new"), {}, "addItemAct");
-    m_propertiesAct
-        = makeAction(QStringLiteral("Properties"), QStringLiteral("document-properties"), {}, "propertiesAct");
+    m_addGroupAct
+        = makeAction(QStringLiteral("Add new group"), QStringLiteral("folder-new"), {}, "addGroupAct");
+    m_addItemAct
+        = makeAction(QStringLiteral("Add new item"), QStringLiteral("document-new"), {}, "addItemAct");
+    m_propertiesAct = makeAction(
+        QStringLiteral("Properties"), QStringLiteral("document-properties"), {}, "propertiesAct");
     m_sortAct = makeAction(QStringLiteral("Sort"), QStringLiteral("view-sort-ascending"), {}, "sortAct");
 
     // Commands that open a modal window are queued: its event loop must not
@@ -106,10 +109,14 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
     connect(m_fullCollapseAct, &QAction::triggered, this, &TformMenuBuilder::fullCollapse);
     connect(m_moveUpAct, &QAction::triggered, this, &TformMenuBuilder::moveUpActExecute);
     connect(m_moveDownAct, &QAction::triggered, this, &TformMenuBuilder::moveDownActExecute);
-    connect(m_deleteAct, &QAction::triggered, this, &TformMenuBuilder::deleteActExecute, Qt::QueuedConnection);
-    connect(m_addGroupAct, &QAction::triggered, this, &TformMenuBuilder::addGroupActExecute, Qt::QueuedConnection);
-    connect(m_addItemAct, &QAction::triggered, this, &TformMenuBuilder::addItemActExecute, Qt::QueuedConnection);
-    connect(m_propertiesAct, &QAction::triggered, this, &TformMenuBuilder::propertiesActExecute, Qt::QueuedConnection);
+    connect(
+        m_deleteAct, &QAction::triggered, this, &TformMenuBuilder::deleteActExecute, Qt::QueuedConnection);
+    connect(m_addGroupAct, &QAction::triggered, this, &TformMenuBuilder::addGroupActExecute,
+        Qt::QueuedConnection);
+    connect(
+        m_addItemAct, &QAction::triggered, this, &TformMenuBuilder::addItemActExecute, Qt::QueuedConnection);
+    connect(m_propertiesAct, &QAction::triggered, this, &TformMenuBuilder::propertiesActExecute,
+        Qt::QueuedConnection);
     connect(m_sortAct, &QAction::triggered, this, &TformMenuBuilder::sortActExecute);
 
     // The tree's pop-up menu: the same commands under their own captions.
@@ -135,7 +142,8 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
         if (node && !node->IsGroup())
             propertiesActExecute();
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TformMenuBuilder::selectionChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &TformMenuBuilder::selectionChanged);
     // A node moved by a drop stays the current one.
     connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { selectionChanged(); });
 
@@ -151,7 +159,8 @@ TformMenuBuilder::TformMenuBuilder(const TFileTypeMenu &menu, IPrompts &prompts,
     // Wide enough for every command of the tool bar.
     resize(qMax(560, layout->sizeHint().width()), 480);
 
-    connect(m_defaultBtn, &QPushButton::clicked, this, &TformMenuBuilder::defaultBtnClick, Qt::QueuedConnection);
+    connect(
+        m_defaultBtn, &QPushButton::clicked, this, &TformMenuBuilder::defaultBtnClick, Qt::QueuedConnection);
     connect(m_okBtn, &QPushButton::clicked, this, &TformMenuBuilder::okBtnClick);
     connect(m_cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -236,7 +245,8 @@ void TformMenuBuilder::propertiesActExecute()
     TMenuNode *node = selectedNode();
     if (!node || !node->Parent)
         return;
-    const std::optional<QString> caption = node->IsGroup() ? editGroup(node->Caption) : editItem(node->Caption);
+    const std::optional<QString> caption
+        = node->IsGroup() ? editGroup(node->Caption) : editItem(node->Caption);
     if (caption)
         m_model->setCaption(m_model->indexOf(node), *caption);
 }
@@ -282,8 +292,8 @@ void TformMenuBuilder::fullCollapse()
 
 void TformMenuBuilder::defaultBtnClick()
 {
-    if (m_prompts.ask(QLatin1String(ConfirmRestoreDefaultText), QStringLiteral("Confirm"), PromptButtons::YesNo,
-            PromptIcon::Question)
+    if (m_prompts.ask(QLatin1String(ConfirmRestoreDefaultText), QStringLiteral("Confirm"),
+            PromptButtons::YesNo, PromptIcon::Question)
         != PromptButton::Yes)
         return;
     m_model->loadDefault(m_shippedMenuPath);

@@ -70,7 +70,8 @@ public:
     QPushButton *cancelBtn() const { return m_cancelBtn; }
 
 private:
-    QAction *makeAction(const QString &hint, const QString &icon, const QKeySequence &shortcut, const char *name);
+    QAction *makeAction(
+        const QString &hint, const QString &icon, const QKeySequence &shortcut, const char *name);
     void selectionChanged();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -14,13 +14,20 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("unit");
-        QTest::newRow("100 MB") << qint64(104857600) << "C" << "100" << int(suMB);
-        QTest::newRow("1 GB stays in MB") << qint64(1073741824) << "C" << "1024" << int(suMB);
-        QTest::newRow("1.5 GB") << qint64(1610612736) << "C" << "1.50" << int(suGB);
-        QTest::newRow("German separator") << qint64(1610612736) << "de_DE" << "1,50" << int(suGB);
-        QTest::newRow("fraction of a MB") << qint64(1572864) << "C" << "1.50" << int(suMB);
-        QTest::newRow("negative in MB") << qint64(-1048576) << "C" << "-1" << int(suMB);
-        QTest::newRow("large, no group separator") << qint64(5000) * GB << "en_US" << "5000" << int(suGB);
+        QTest::newRow("100 MB") << qint64(104857600) << "C"
+                                << "100" << int(suMB);
+        QTest::newRow("1 GB stays in MB") << qint64(1073741824) << "C"
+                                          << "1024" << int(suMB);
+        QTest::newRow("1.5 GB") << qint64(1610612736) << "C"
+                                << "1.50" << int(suGB);
+        QTest::newRow("German separator") << qint64(1610612736) << "de_DE"
+                                          << "1,50" << int(suGB);
+        QTest::newRow("fraction of a MB") << qint64(1572864) << "C"
+                                          << "1.50" << int(suMB);
+        QTest::newRow("negative in MB") << qint64(-1048576) << "C"
+                                        << "-1" << int(suMB);
+        QTest::newRow("large, no group separator") << qint64(5000) * GB << "en_US"
+                                                   << "5000" << int(suGB);
     }
     void skipSizeShown()
     {
@@ -48,10 +55,11 @@ private slots:
         QTest::newRow("negative") << "-3" << int(suGB) << "C" << qint64(0) << minimum;
         QTest::newRow("1.5 GB") << "1.5" << int(suGB) << "C" << qint64(1610612736) << QString();
         QTest::newRow("German 1,5 GB") << "1,5" << int(suGB) << "de_DE" << qint64(1610612736) << QString();
-        QTest::newRow("German group separator refused") << "1.500" << int(suMB) << "de_DE" << qint64(0) << invalid;
+        QTest::newRow("German group separator refused")
+            << "1.500" << int(suMB) << "de_DE" << qint64(0) << invalid;
         QTest::newRow("blanks around") << " 2 " << int(suMB) << "C" << 2 * MB << QString();
-        QTest::newRow("half a byte rounds to even") << "1.000000476837158203125" << int(suMB) << "C" << MB
-                                                    << QString();
+        QTest::newRow("half a byte rounds to even")
+            << "1.000000476837158203125" << int(suMB) << "C" << MB << QString();
         QTest::newRow("letters") << "ten" << int(suMB) << "C" << qint64(0) << invalid;
         QTest::newRow("empty") << "" << int(suMB) << "C" << qint64(0) << invalid;
         QTest::newRow("beyond 64 bits") << "1e300" << int(suGB) << "C" << qint64(0) << invalid;

@@ -54,8 +54,8 @@ struct Builder
     explicit Builder(const QStringList &lines = menuLines)
     {
         menu.LoadLines(lines);
-        folder.file(QStringLiteral("shipped/extension.ext"), utf16LeLines({ QStringLiteral("Shipped 1 1"),
-                                                                 QStringLiteral("One (*.ONE) 2 2") }));
+        folder.file(QStringLiteral("shipped/extension.ext"),
+            utf16LeLines({ QStringLiteral("Shipped 1 1"), QStringLiteral("One (*.ONE) 2 2") }));
         form = std::make_unique<TformMenuBuilder>(
             menu, prompts, menuPath(), folder.path(QStringLiteral("shipped/extension.ext")));
         form->editGroup = [this](const QString &title) {
@@ -156,8 +156,8 @@ void TestMenuBuilderForm::enablingFollowsTheSelection()
     Builder b;
     auto enabled = [&] {
         QString state;
-        for (QAction *a : { b.form->addItemAct(), b.form->addGroupAct(), b.form->moveUpAct(), b.form->moveDownAct(),
-                 b.form->deleteAct(), b.form->propertiesAct() })
+        for (QAction *a : { b.form->addItemAct(), b.form->addGroupAct(), b.form->moveUpAct(),
+                 b.form->moveDownAct(), b.form->deleteAct(), b.form->propertiesAct() })
             state += a->isEnabled() ? u'1' : u'0';
         return state;
     };
@@ -336,13 +336,13 @@ void TestMenuBuilderForm::dragAndDrop()
     QVERIFY(b.dropOnto(pictures, b.root()));
     QCOMPARE(b.root()->Children[0].get(), pictures);
     QCOMPARE(b.lines(),
-        (QStringList { "Pictures 1 1", "Photos (*.JPG;*.PNG) 2 2", "Raw (*.CR2) 2 2", "Music 1 1", "Text (*.TXT) 2 2",
-            "MP3 (*.MP3) 2 2" }));
+        (QStringList { "Pictures 1 1", "Photos (*.JPG;*.PNG) 2 2", "Raw (*.CR2) 2 2", "Music 1 1",
+            "Text (*.TXT) 2 2", "MP3 (*.MP3) 2 2" }));
     // Data from elsewhere is refused.
     QMimeData foreign;
     foreign.setData(QLatin1String(TMenuBuilderModel::MimeType), QByteArray("\x01\x02"));
-    QVERIFY(!b.form->model().canDropMimeData(
-        &foreign, Qt::MoveAction, -1, -1, b.form->model().indexOf(music)));
+    QVERIFY(
+        !b.form->model().canDropMimeData(&foreign, Qt::MoveAction, -1, -1, b.form->model().indexOf(music)));
 }
 
 void TestMenuBuilderForm::sortKeepsGroupsInPlace()
@@ -353,8 +353,8 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
     b.form->selectNode(beta);
     b.form->sortAct()->trigger();
     QCOMPARE(b.lines(),
-        (QStringList { "alpha (*.AL) 1 2", "Alpha 1 1", "x (*.X) 2 2", "zeta (*.Z) 1 2", "Beta 1 1", "A1 (*.A) 2 2",
-            "b2 (*.B) 2 2" }));
+        (QStringList { "alpha (*.AL) 1 2", "Alpha 1 1", "x (*.X) 2 2", "zeta (*.Z) 1 2", "Beta 1 1",
+            "A1 (*.A) 2 2", "b2 (*.B) 2 2" }));
     // The selection follows the node.
     QCOMPARE(b.form->selectedNode(), beta);
 }
@@ -502,8 +502,8 @@ void TestMenuBuilderForm::mainWindowMenusFollowTheBuilder()
 // user saves over them, shows what could be read, and nothing crashes.
 void TestMenuBuilderForm::malformedMenuFileIsSaid()
 {
-    QByteArray garbage = utf16LeLines({ "Docs 1 1", "Deep 3 1", "Text (*.TXT) 2 2", "no level here", "Huge 99 2",
-        "Bad kind 1 x", "Good (*.GD) 1 2" });
+    QByteArray garbage = utf16LeLines({ "Docs 1 1", "Deep 3 1", "Text (*.TXT) 2 2", "no level here",
+        "Huge 99 2", "Bad kind 1 x", "Good (*.GD) 1 2" });
     garbage.append(QByteArray("\x00\xD8\x41\x00\xFF", 5)); // a broken surrogate and a cut code unit
     Window w(garbage);
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs", "Good (*.GD)" }));
@@ -519,7 +519,8 @@ void TestMenuBuilderForm::malformedMenuFileIsSaid()
     // A folder where the file should be: an empty menu, said as such.
     TMenuLoadResult folder;
     folder.Status = TMenuLoadStatus::NotAFile;
-    QVERIFY(MenuLoadProblem(folder, QStringLiteral("/x/extension.ext")).contains(QStringLiteral("not a file")));
+    QVERIFY(
+        MenuLoadProblem(folder, QStringLiteral("/x/extension.ext")).contains(QStringLiteral("not a file")));
     QVERIFY(MenuLoadProblem(TMenuLoadResult {}, QStringLiteral("/x")).isEmpty());
 }
 

@@ -167,7 +167,7 @@ void TestOptionsForm::roundTripThroughTheIni()
         QTest::mouseClick(d.groupColor1Swatch(), Qt::LeftButton);
         QCoreApplication::processEvents();
         d.fontBtn()->click();
-    QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(d.fontEdit()->text(), QStringLiteral("DejaVu Serif,13,FF000008"));
         d.okBtn()->click();
         QVERIFY(!d.isVisible());
@@ -312,7 +312,8 @@ void TestOptionsForm::soundFileChooser()
     prompts.openFiles = { folder.path(QStringLiteral("gone.wav")), QString(), wave };
     dialog.soundBtn()->click();
     QCoreApplication::processEvents();
-    QCOMPARE(errors(prompts), QStringList { folder.path(QStringLiteral("gone.wav")) + QStringLiteral(" not found") });
+    QCOMPARE(errors(prompts),
+        QStringList { folder.path(QStringLiteral("gone.wav")) + QStringLiteral(" not found") });
     QCOMPARE(prompts.shown.first().caption, QStringLiteral("Wave (*.wav)"));
     QCOMPARE(dialog.soundEdit()->text(), shipped);
     QCOMPARE(prompts.shown.first().kind, QStringLiteral("chooseOpenFile"));
