@@ -1,4 +1,5 @@
 #include "app/mainForm.h"
+#include "config/SearchCriteria.h"
 #include "storage/FileTypeMenu.h"
 #include "storage/MenuBuilderModel.h"
 #include "storage/TextFile.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -119,6 +121,7 @@ private slots:
     void saveAndReload();
     void failedSaveKeepsTheBuilderOpen();
     void restoreDefault();
+    void addMenusFollowTheMode();
     void mainWindowMenusFollowTheBuilder();
     void malformedMenuFileIsSaid();
     void groupPropertiesDialog();
@@ -430,6 +433,9 @@ struct Window
     {
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("extension.ext"), utf16LeLines({ "Shipped 1 1", "One (*.ONE) 2 2" }));
+        program.file(QStringLiteral("picture.ext"), utf16LeLines({ "Photos (*.JPG;*.PNG) 1 2", "Raw 1 1",
+                                                        "Canon (*.CR2) 2 2", "Nikon (*.NEF) 2 2" }));
+        program.file(QStringLiteral("music.ext"), utf16LeLines({ "MP3 (*.MP3) 1 2" }));
         data.file(QStringLiteral("extension.ext"), userMenu);
         TMainWindowEnv env;
         env.platform = &platform;
@@ -466,6 +472,45 @@ struct Window
 };
 
 } // namespace
+
+// "Add" opens the picture menu in the picture mode, the music menu in the
+// MP3 mode and the general one otherwise; entries append their patterns to
+// the file types, "All" those of every item beside it.
+void TestMenuBuilderForm::addMenusFollowTheMode()
+{
+    Window w(utf16LeLines({ "Docs 1 1", "Text (*.TXT) 2 2", "Word (*.DOC) 2 2" }));
+    auto *types = w.window->findChild<QPlainTextEdit *>(QStringLiteral("extMemo"));
+    auto entry = [&](const QStringList &path) -> QAction * {
+        QMenu *menu = w.window->addButton()->menu();
+        QAction *found = nullptr;
+        for (const QString &caption : path) {
+            found = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text() == caption)
+                    found = a;
+            if (!found)
+                return nullptr;
+            menu = found->menu();
+        }
+        return found;
+    };
+    QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
+    entry({ "Docs", "Word (*.DOC)" })->trigger();
+    entry({ "Docs", "Word (*.DOC)" })->trigger(); // twice is twice
+    entry({ "Docs", "All" })->trigger();
+    QCOMPARE(types->toPlainText(), QStringLiteral("*.DOC;*.DOC;*.TXT;*.DOC;"));
+
+    w.window->selectMode(smPicture);
+    QCOMPARE(w.addMenu(), (QStringList { "All", "Photos (*.JPG;*.PNG)", "Raw" }));
+    types->clear();
+    entry({ "All" })->trigger();
+    QCOMPARE(types->toPlainText(), QStringLiteral("*.JPG;*.PNG;*.CR2;*.NEF;"));
+
+    w.window->selectMode(smMp3);
+    QCOMPARE(w.addMenu(), (QStringList { "All", "MP3 (*.MP3)" }));
+    w.window->selectMode(smSimilarName);
+    QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
+}
 
 void TestMenuBuilderForm::mainWindowMenusFollowTheBuilder()
 {
