@@ -4,6 +4,7 @@
 #include "app/fileSearchForm.h"
 #include "app/gui/AccessibleTabBar.h"
 #include "app/gui/ProgramIcon.h"
+#include "app/optionsForm.h"
 #include "app/processingListForm.h"
 #include "config/Clock.h"
 #include "config/Colors.h"
@@ -19,6 +20,7 @@
 #include "storage/SessionExport.h"
 #include "storage/exportForm.h"
 #include "storage/saveLoadDoc.h"
+#include "storage/menuBuilderForm.h"
 
 // The smaller windows; each is wired in when its header is part of the build.
 #if __has_include("storage/counterForm.h")
@@ -166,6 +168,7 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     actions.undoShortenedLog = [this] { m_lifecycle->LogShortenedByUndo(); };
     m_resultForm->setActionContext(actions);
     m_resultForm->updateAllAction();
+    m_resultForm->RefreshPref();
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
     showControls(m_controls);
@@ -585,13 +588,18 @@ void TformName::buildMenu()
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
-    disabled(tools, QStringLiteral("File type menu builder..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_menuBuilderAct = tools->addAction(QStringLiteral("File type menu builder..."));
+    m_menuBuilderAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    // Queued: a modal window must not run inside the caller's event (a
+    // screen reader's "press" waits for its answer).
+    connect(m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute, Qt::QueuedConnection);
     connect(tools->addAction(QStringLiteral("This Session Log...")), &QAction::triggered, this,
         &TformName::viewSessionLog);
     m_counterAct = tools->addAction(QStringLiteral("Counter..."));
     connect(m_counterAct, &QAction::triggered, this, &TformName::showCounter);
     // Ctrl+O belongs to "Open session...".
-    disabled(tools, QStringLiteral("Options..."));
+    m_optionsAct = tools->addAction(QStringLiteral("Options..."));
+    connect(m_optionsAct, &QAction::triggered, this, &TformName::optionsActExecute, Qt::QueuedConnection);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(help->addAction(QStringLiteral("Quick start...")), &QAction::triggered, this, &TformName::quickStart);
@@ -777,6 +785,32 @@ void TformName::fillAddMenu()
         }
     };
     fill(menu, types.Entries(), {});
+}
+
+void TformName::menuBuilderActExecute()
+{
+    const QString menuPath = m_env.dataFolder + QStringLiteral("extension.ext");
+    TformMenuBuilder builder(
+        m_menus.General, *m_env.prompts, menuPath, m_env.programFolder + QStringLiteral("extension.ext"), this);
+    const QString problem = MenuLoadProblem(m_menus.GeneralLoad, menuPath);
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, &builder, [this, problem] { m_env.prompts->warning(problem); });
+    if (builder.exec() != QDialog::Accepted)
+        return;
+    m_menus.GeneralLoad = m_menus.General.Load(menuPath);
+    fillAddMenu();
+}
+
+void TformName::optionsActExecute()
+{
+    TOptionsContext context;
+    context.options = &m_options;
+    context.settingsPath = m_env.dataFolder + QLatin1String(SettingsFileName);
+    context.programFolder = m_env.programFolder;
+    context.prompts = m_env.prompts;
+    context.resultForm = m_resultForm;
+    context.mainWindow = this;
+    brx::optionsActExecute(context);
 }
 
 void TformName::applyShellHandOver()

@@ -121,6 +121,15 @@ public:
     void minimizeWindow();
     void restoreFromTray();
 
+    // Tools: "File type menu builder..." (the general menu is read again
+    // after "Ok") and "Options...".
+    void menuBuilderActExecute();
+    void optionsActExecute();
+    QAction *menuBuilderAction() const { return m_menuBuilderAct; }
+    QAction *optionsAction() const { return m_optionsAct; }
+    const TFileTypeMenus &fileTypeMenus() const { return m_menus; }
+    QToolButton *addButton() const { return m_addBtn; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -261,6 +270,8 @@ private:
     QAction *m_guideAct = nullptr;
     QAction *m_aboutAct = nullptr;
     QAction *m_searchInfoAct = nullptr;
+    QAction *m_menuBuilderAct = nullptr;
+    QAction *m_optionsAct = nullptr;
     // The smaller windows made once; null while they are not part of the build.
     TformCounter *m_counterForm = nullptr;
     TformSearchInfo *m_searchInfoForm = nullptr;

@@ -1,5 +1,6 @@
 #include "results/checkContentMainForm.h"
 
+#include "app/gui/VSTPreferences.h"
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
 #include "config/SearchCriteria.h"
@@ -360,6 +361,14 @@ void TformCheckContentMain::showPerformSearch(bool show)
 bool TformCheckContentMain::isPerformSearchShown() const
 {
     return m_stack->currentWidget() == m_performSearch;
+}
+
+void TformCheckContentMain::RefreshPref()
+{
+    if (m_context.options)
+        applyVSTPreferences(m_view, *m_context.options);
+    m_model.refreshColors();
+    m_view->viewport()->update();
 }
 
 void TformCheckContentMain::AutoHideColumns(quint8 mode)

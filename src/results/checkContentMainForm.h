@@ -82,6 +82,9 @@ public:
     void ShowStatistics();
     QString markCounterText() const;
     QString statisticsText() const;
+    // Applies the list preferences of the settings: group colours, font and
+    // selection colour.
+    void RefreshPref();
 
     // Find next with this text and direction (what the find dialog's OK keeps).
     void setFindText(const QString &text, TFindDirection direction);

@@ -184,9 +184,32 @@ QString TFileTypeMenu::ClickText(const QList<int> &path) const
     return PatternsText(CaptionPatterns(entry->Caption));
 }
 
+QString MenuLoadProblem(const TMenuLoadResult &result, const QString &path)
+{
+    switch (result.Status) {
+    case TMenuLoadStatus::Missing:
+        return {};
+    case TMenuLoadStatus::NotAFile:
+        return QStringLiteral("%1 is not a file: the menu starts empty.").arg(path);
+    case TMenuLoadStatus::TooLarge:
+        return QStringLiteral("%1 is too large for a menu file and was not read: the menu starts empty.").arg(path);
+    case TMenuLoadStatus::Unreadable:
+        return QStringLiteral("%1 could not be read: the menu starts empty.").arg(path);
+    case TMenuLoadStatus::Loaded:
+        break;
+    }
+    if (result.SkippedLines == 0)
+        return {};
+    return QStringLiteral("%1 %2 of %3 could not be read and %4 not shown; saving the menu leaves %5 out.")
+        .arg(result.SkippedLines)
+        .arg(result.SkippedLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"), path,
+            result.SkippedLines == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+            result.SkippedLines == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 void TFileTypeMenus::Load(const QString &dataFolder, const QString &programFolder)
 {
-    General.Load(dataFolder + QLatin1String("extension.ext"));
+    GeneralLoad = General.Load(dataFolder + QLatin1String("extension.ext"));
     Picture.Load(programFolder + QLatin1String("picture.ext"));
     Music.Load(programFolder + QLatin1String("music.ext"));
 }

@@ -71,6 +71,11 @@ struct TMenuLoadResult
     int SkippedLines = 0; // non-empty lines that did not convert or had no parent
 };
 
+// What the user should hear before editing a menu that was loaded this way
+// from path (saving it writes only what was read); empty when the file was
+// read whole or does not exist.
+QString MenuLoadProblem(const TMenuLoadResult &result, const QString &path);
+
 // A file-type menu: the "Add" button's drop-down, built from a menu file.
 // An entry is addressed by its path of indices from the top.
 class TFileTypeMenu
@@ -108,6 +113,7 @@ private:
 struct TFileTypeMenus
 {
     TFileTypeMenu General;
+    TMenuLoadResult GeneralLoad; // how the general menu's file was read
     TFileTypeMenu Picture;
     TFileTypeMenu Music;
 

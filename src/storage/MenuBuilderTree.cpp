@@ -119,15 +119,26 @@ void TMenuBuilderTree::SetCaption(TMenuNode *node, const QString &caption)
         node->Caption = caption;
 }
 
-bool TMenuBuilderTree::Delete(TMenuNode *node, IPrompts &prompts)
+bool TMenuBuilderTree::ConfirmDelete(const TMenuNode *node, IPrompts &prompts)
 {
     if (!node || !node->Parent)
         return false;
-    const QString question = QLatin1String(node->IsGroup() ? ConfirmDeleteGroupText : ConfirmDeleteItemText);
-    if (prompts.ask(question, QStringLiteral("Confirm"), PromptButtons::YesNo, PromptIcon::Question)
-        != PromptButton::Yes)
+    const QString question = QLatin1String(node->IsGroup() ? ConfirmDeleteMenuGroupText : ConfirmDeleteMenuItemText);
+    return prompts.ask(question, QStringLiteral("Confirm"), PromptButtons::YesNo, PromptIcon::Question)
+        == PromptButton::Yes;
+}
+
+void TMenuBuilderTree::Remove(TMenuNode *node)
+{
+    if (node && node->Parent)
+        takeChild(node->Parent, node->Index());
+}
+
+bool TMenuBuilderTree::Delete(TMenuNode *node, IPrompts &prompts)
+{
+    if (!ConfirmDelete(node, prompts))
         return false;
-    takeChild(node->Parent, node->Index());
+    Remove(node);
     return true;
 }
 
@@ -220,12 +231,17 @@ bool TMenuBuilderTree::RestoreDefault(IPrompts &prompts, const QString &shippedM
             PromptIcon::Question)
         != PromptButton::Yes)
         return false;
+    LoadDefault(shippedMenuPath);
+    return true;
+}
+
+void TMenuBuilderTree::LoadDefault(const QString &shippedMenuPath)
+{
     // Errors while loading are ignored: what was read is what the tree gets.
     TFileTypeMenu menu;
     menu.Load(shippedMenuPath, true);
     Clear();
     LoadMenu(menu);
-    return true;
 }
 
 QStringList TMenuBuilderTree::ToLines() const

@@ -14,8 +14,8 @@ namespace brx {
 class IPrompts;
 
 inline constexpr char MaximumMenuLevelText[] = "Maximum menu level is ";
-inline constexpr char ConfirmDeleteItemText[] = "Are you sure to delete item ?";
-inline constexpr char ConfirmDeleteGroupText[] = "Are you sure to delete group and all contained items ?";
+inline constexpr char ConfirmDeleteMenuItemText[] = "Are you sure to delete item ?";
+inline constexpr char ConfirmDeleteMenuGroupText[] = "Are you sure to delete group and all contained items ?";
 inline constexpr char ConfirmRestoreDefaultText[] = "Are you sure to restore default ?";
 
 // One node of the builder tree: a group (kind 1) or an item (kind 2).
@@ -72,6 +72,10 @@ public:
     // and all contained items ?"; on Yes removes the node with everything
     // under it. The root is never deleted. True when removed.
     bool Delete(TMenuNode *node, IPrompts &prompts);
+    // The question of Delete alone: true when the user answered Yes.
+    static bool ConfirmDelete(const TMenuNode *node, IPrompts &prompts);
+    // Removes the node with everything under it, without asking.
+    void Remove(TMenuNode *node);
     // Before the previous or after the next sibling; false at either end.
     bool MoveUp(TMenuNode *node);
     bool MoveDown(TMenuNode *node);
@@ -92,6 +96,9 @@ public:
     // "Default": asks "Are you sure to restore default ?"; on Yes the tree
     // is rebuilt from the shipped menu file. True when the tree was replaced.
     bool RestoreDefault(IPrompts &prompts, const QString &shippedMenuPath);
+    // The rebuilding of RestoreDefault alone: the root and the file's menu;
+    // what could not be read is left out.
+    void LoadDefault(const QString &shippedMenuPath);
 
     // One line per node but the root, depth-first: caption, level below the
     // root, kind.

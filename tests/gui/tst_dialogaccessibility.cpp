@@ -1,6 +1,7 @@
 #include "app/aboutDialog.h"
 #include "app/countdownProgress.h"
 #include "app/guideForm.h"
+#include "app/optionsForm.h"
 #include "app/searchInfoForm.h"
 #include "config/ApplicationOption.h"
 #include "results/conditionsForm.h"
@@ -11,7 +12,11 @@
 #include "results/searchForm.h"
 #include "results/undoForm.h"
 #include "storage/counterForm.h"
+#include "storage/FileTypeMenu.h"
+#include "storage/groupPropertiesForm.h"
+#include "storage/itemPropertiesForm.h"
 #include "storage/logForm.h"
+#include "storage/menuBuilderForm.h"
 
 #include "ScriptedPrompts.h"
 
@@ -33,7 +38,8 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         for (const char *name : { "search", "searchInfo", "countdown", "counter", "log", "guide", "about", "folderMark",
-                 "checkingEngine", "filter", "saveTo", "undo", "error", "deleteProgress", "passProgress" })
+                 "checkingEngine", "filter", "saveTo", "undo", "error", "deleteProgress", "passProgress", "options",
+                 "menuBuilder", "groupProperties", "itemProperties" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyReachableControlIsNamed()
@@ -77,6 +83,16 @@ private slots:
             widget = std::make_unique<TformCounter>();
         else if (window == QLatin1String("log"))
             widget = std::make_unique<TformLog>();
+        else if (window == QLatin1String("options"))
+            widget = std::make_unique<TformOptions>(prompts, QStringLiteral("/nowhere/"));
+        else if (window == QLatin1String("menuBuilder")) {
+            TFileTypeMenu menu;
+            menu.LoadLines({ QStringLiteral("Docs 1 1"), QStringLiteral("Text (*.TXT) 2 2") });
+            widget = std::make_unique<TformMenuBuilder>(menu, prompts, QString(), QString());
+        } else if (window == QLatin1String("groupProperties"))
+            widget = std::make_unique<TformGroupProperties>();
+        else if (window == QLatin1String("itemProperties"))
+            widget = std::make_unique<TformItemProperties>(prompts, QStringLiteral("Text (*.TXT)"));
         else if (window == QLatin1String("guide"))
             widget = std::make_unique<TformGuide>(
                 options, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
