@@ -163,6 +163,7 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     };
     actions.undoShortenedLog = [this] { storeLogAfterUndo(); };
     m_resultForm->setActionContext(actions);
+    m_resultForm->setPreviewsFolder(m_env.dataFolder);
     m_resultForm->updateAllAction();
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
@@ -940,6 +941,7 @@ void TformName::EndSearch(bool aborted)
             m_tray->showMessage(QLatin1String(ApplicationTitle), QStringLiteral("Search Finish"),
                 QSystemTrayIcon::Information, 10000);
         m_resultForm->showPerformSearch(false);
+        m_resultForm->resetPreviews();
         m_searchReport = m_controller.searchReport();
 #ifdef BRX_HAVE_SEARCH_INFO_FORM
         m_searchInfoForm->setReport(m_searchReport);
@@ -994,6 +996,7 @@ void TformName::NewSession(bool ask, bool resetCriteria)
                [this](const QString &path, QString *error) { return writeSession(path, error); })
             == PromptButton::Cancel)
         return;
+    m_resultForm->stopPreviews();
     m_resultForm->deactivateFilter();
     m_resultForm->resetMarkingWindows();
     m_resultForm->showPerformSearch(true);
@@ -1186,6 +1189,7 @@ void TformName::closeEvent(QCloseEvent *event)
     }
     (void)m_options.SaveToIni(m_env.dataFolder + QLatin1String(SettingsFileName));
     (void)m_counters.Save(m_env.dataFolder + QLatin1String(LifetimeCounterFileName));
+    m_resultForm->stopPreviews();
     m_tray->hide();
     event->accept();
 }

@@ -7,8 +7,10 @@ namespace brx {
 
 namespace {
 
-// Thumbnails kept decoded for painting: a few screens' worth.
-constexpr int RecentKiB = 8 * 1024;
+// Thumbnails kept decoded for painting: all a full store holds (it is reset
+// past MaxRecords), 65 x 65 at 32 bits being 17 KiB each.
+constexpr int ThumbnailKiB = 17;
+constexpr int RecentKiB = (TThumbnailStore::MaxRecords + 64) * ThumbnailKiB;
 
 int costOf(const QImage &image)
 {
@@ -134,6 +136,18 @@ QImage TPreviews::Thumbnail(int row)
     if (!picture.isNull())
         m_recent.insert(id, new QImage(picture), costOf(picture));
     return picture;
+}
+
+QImage TPreviews::CachedThumbnail(int row)
+{
+    const TResultList &list = m_model.list();
+    if (!m_cacheOpen || row < 0 || row >= list.count())
+        return {};
+    const qint64 id = list.row(row).ThumbId;
+    if (id <= 0)
+        return {};
+    const QImage *recent = m_recent.object(id);
+    return recent ? *recent : QImage();
 }
 
 QIcon TPreviews::Icon(int row)

@@ -61,6 +61,11 @@ public:
     // last are kept in memory, so painting them takes no lock; others are
     // read from the store.
     QImage Thumbnail(int row);
+    // The row's thumbnail when it is held in memory, or null: never reads the
+    // store, so painting never waits for the worker's writes. Every thumbnail
+    // of the store fits in memory; a row whose ThumbId is set but that is
+    // null here is read with Thumbnail outside painting.
+    QImage CachedThumbnail(int row);
     // Icon view: the row's icon, looked up (and kept in IconIndex) when not
     // yet; the generic file icon when the platform has none.
     QIcon Icon(int row);
