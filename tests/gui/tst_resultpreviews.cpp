@@ -230,9 +230,8 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
     Fixture f(&source);
     const QStringList paths = numbered(QStringLiteral("/pictures"), 40);
     f.fill(paths);
-    f.show(300);
-
     source.close();
+    f.show(300);
     f.paint();
     // The rows painted ask, the last painted first; the worker took one of them.
     QVERIFY(source.waitAsked(1));
@@ -260,6 +259,7 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
     }
     QCOMPARE(f.thumbId(onScreen + 1), qint64(-1));
 
+    f.view()->selectionModel()->clear(); // colours unchanged by a highlight
     const QImage shot = f.paint();
     for (int row = 0; row <= onScreen; ++row) {
         const QRect cell = f.nameCell(row).intersected(shot.rect());
@@ -267,7 +267,7 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
             continue; // the last row may be cut by the viewport
         QVERIFY2(pixelsNear(shot, cell, GatedSource::Colour, 8) > 60 * 60, qPrintable(QString::number(row)));
         // The picture lies in the image area in front of the name, in its frame.
-        QVERIFY(pixelsNear(shot, cell, ThumbnailFrameColor(), 4) > 100);
+        QVERIFY2(pixelsNear(shot, cell, ThumbnailFrameColor(), 4) > 100, qPrintable(QString::number(row)));
     }
     // Painted again: the thumbnails come from memory, nothing more is made.
     QCOMPARE(source.asked().size(), onScreen + 1);
@@ -315,9 +315,8 @@ void TestResultPreviews::rowsScrolledAwayAreDropped()
     Fixture f(&source);
     const QStringList paths = numbered(QStringLiteral("/pictures"), 300);
     f.fill(paths);
-    f.show(300);
-
     source.close();
+    f.show(300);
     f.paint();
     QVERIFY(source.waitAsked(1)); // one of the top rows is being made
     const QString taken = source.asked().first();
@@ -368,12 +367,15 @@ void TestResultPreviews::iconViewAsksThePlatformOutsidePainting()
     f.platform.icons.insert(paths[2], QIcon(red));
     f.platform.icons.insert(paths[3], QIcon(blue));
     f.fill(paths);
+    f.form.viewClick(vmTextOnly);
     f.show();
     auto *delegate = f.form.nameDelegate();
 
+    // Painting in Icon view asks no one: the look-ups wait for the step after it.
     f.platform.calls.clear();
+    f.form.viewClick(vmIcon);
     f.paint();
-    QVERIFY(f.platform.callsOf(QStringLiteral("fileIcon")).isEmpty()); // painting asks no one
+    QVERIFY(f.platform.callsOf(QStringLiteral("fileIcon")).isEmpty());
     QVERIFY(delegate->pendingCount() > 0);
     delegate->catchUp();
     // One question for the ".txt" files, one for each ".exe".
