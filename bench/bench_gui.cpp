@@ -338,8 +338,8 @@ int benchThumbs(int rows, int pictures)
         }
         rec.Size = 100000 + i % pictures;
         rec.GroupId = i / 2 + 1;
-        rec.PicWidth = 1600;
-        rec.PicHeight = 1200;
+        rec.tail().PicWidth = 1600;
+        rec.tail().PicHeight = 1200;
         batch.push_back(std::move(rec));
     }
     std::printf("generated %d pictures (1600 x 1200 JPEG) and %d rows (hard links) in %.0f ms\n", pictures, rows, ms(t));
@@ -386,13 +386,17 @@ int benchThumbs(int rows, int pictures)
     // One frame: the scroll, the paint, and whatever arrived meanwhile
     // (thumbnails set on their rows and those rows repainted); then the rest
     // of the 16 ms with the event loop running.
+    FrameTimes paints, arrivals;
     const auto frame = [&](int value, FrameTimes &times) {
         QElapsedTimer f;
         f.start();
         bar->setValue(value);
         view->viewport()->repaint();
+        const double painted = ms(f);
         QCoreApplication::processEvents();
         times.add(ms(f));
+        paints.add(painted);
+        arrivals.add(ms(f) - painted);
         while (f.elapsed() < 16)
             QCoreApplication::processEvents(QEventLoop::AllEvents, int(16 - f.elapsed()));
     };
@@ -450,6 +454,9 @@ int benchThumbs(int rows, int pictures)
         std::printf("whole list top to bottom, a page a frame (%.1f s):\n", ms(all) / 1000);
         times.print("page step (scroll + paint + arrivals)");
     }
+    std::printf("all frames, split:\n");
+    paints.print("scroll + paint");
+    arrivals.print("events after the paint");
     std::printf("thumbnails in the store now: %d (reset past %d)\n", previews.CachedCount(), 1000);
     form.stopPreviews();
     return 0;

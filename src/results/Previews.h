@@ -9,8 +9,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace brx {
 
@@ -101,6 +104,12 @@ public slots:
 private:
     void deliver(const TThumbnailRequest &request, const QImage &picture);
     void refreshVisible();
+    // Painting never waits for the queue's lock: what finds it taken waits
+    // here, in order, and is handed over a moment later.
+    void send(const QString &path, int row);
+    void sendWaiting();
+    void outcome(TRequestOutcome result);
+    void dropWaiting();
     int rowOf(const TThumbnailResult &result) const;
     void rowsAboutToBeRemoved(int first, int last);
 
@@ -115,6 +124,10 @@ private:
     bool m_refreshPosted = false;
     int m_firstVisible = -1;
     int m_lastVisible = -1;
+    std::vector<std::pair<QString, int>> m_waiting; // requests, oldest first
+    std::optional<QSet<QString>> m_waitingVisible;
+    bool m_resultsWaiting = false;
+    QTimer m_retry;
 };
 
 } // namespace brx

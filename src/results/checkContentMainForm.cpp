@@ -315,6 +315,13 @@ void TformCheckContentMain::applyViewMode()
     if (m_previews && m_previews->ViewMode() != mode)
         m_previews->SetViewMode(mode);
     if (m_nameDelegate->viewMode() != mode) {
+        // The Name column grows or shrinks by the image area, so the names keep their room.
+        const auto areaOf = [](quint8 m) {
+            return m == vmIcon ? TNameCellDelegate::IconSize + 4 : m == vmThumbnail ? ThumbnailImageArea + 4 : 0;
+        };
+        QHeaderView *header = m_view->header();
+        header->resizeSection(0, std::max(header->minimumSectionSize(),
+            header->sectionSize(0) + areaOf(mode) - areaOf(m_nameDelegate->viewMode())));
         m_nameDelegate->setViewMode(mode);
         m_view->viewport()->update();
     }

@@ -147,8 +147,13 @@ void TNameCellDelegate::postCatchUp() const
 
 void TNameCellDelegate::renderIcon(int index)
 {
-    const QIcon icon = index >= 0 ? m_previews->IconCache().Icon(index) : m_previews->IconCache().FallbackIcon();
-    const QPixmap pixmap = icon.pixmap(QSize(IconSize, IconSize), m_view->devicePixelRatioF());
+    QIcon icon = index >= 0 ? m_previews->IconCache().Icon(index) : m_previews->IconCache().FallbackIcon();
+    QPixmap pixmap = icon.pixmap(QSize(IconSize, IconSize), m_view->devicePixelRatioF());
+    if (pixmap.isNull()) {
+        // No icon theme with this icon (a bare window manager): the style's file icon.
+        icon = m_view->style()->standardIcon(QStyle::SP_FileIcon, nullptr, m_view);
+        pixmap = icon.pixmap(QSize(IconSize, IconSize), m_view->devicePixelRatioF());
+    }
     m_rendered.insert(index, pixmap.isNull() ? QIcon() : QIcon(pixmap));
 }
 
