@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <ctime>
 #include <unistd.h>
 
 using namespace brx;
@@ -386,10 +387,19 @@ int benchThumbs(int rows, int pictures)
     // One frame: the scroll, the paint, and whatever arrived meanwhile
     // (thumbnails set on their rows and those rows repainted); then the rest
     // of the 16 ms with the event loop running.
-    FrameTimes paints, arrivals;
+    FrameTimes paints, arrivals, cpu, resetCpu;
+    // Wall time waits for other programs on a busy machine; the thread's own
+    // processor time does not.
+    const auto cpuMs = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    };
     const auto frame = [&](int value, FrameTimes &times) {
         QElapsedTimer f;
         f.start();
+        const double cpuStart = cpuMs();
+        const int storedBefore = previews.CachedCount();
         bar->setValue(value);
         view->viewport()->repaint();
         const double painted = ms(f);
@@ -397,6 +407,10 @@ int benchThumbs(int rows, int pictures)
         times.add(ms(f));
         paints.add(painted);
         arrivals.add(ms(f) - painted);
+        cpu.add(cpuMs() - cpuStart);
+        // The store passed its limit in this frame and started again.
+        if (previews.CachedCount() < storedBefore)
+            resetCpu.add(cpu.ms.back());
         while (f.elapsed() < 16)
             QCoreApplication::processEvents(QEventLoop::AllEvents, int(16 - f.elapsed()));
     };
@@ -457,6 +471,8 @@ int benchThumbs(int rows, int pictures)
     std::printf("all frames, split:\n");
     paints.print("scroll + paint");
     arrivals.print("events after the paint");
+    cpu.print("user-interface thread's CPU time");
+    resetCpu.print("CPU, frames with a store reset");
     std::printf("thumbnails in the store now: %d (reset past %d)\n", previews.CachedCount(), 1000);
     form.stopPreviews();
     return 0;
