@@ -30,8 +30,11 @@ enum TViewMode : quint8 { vmTextOnly = 0, vmIcon = 1, vmThumbnail = 2 };
 // worker never touches the list or the model, and painting never waits for it.
 //
 // The view's part:
-// - painting a Name cell: Icon view: Icon(row); Thumbnail view:
-//   RequestThumbnail(row), then PaintThumbnail with Thumbnail(row);
+// - painting a Name cell: Icon view: the icon of IconIndex or of the icon
+//   cache's KnownIndexOf, Icon(row) right after painting for the others;
+//   Thumbnail view: RequestThumbnail(row), then PaintThumbnail with
+//   CachedThumbnail(row) (Thumbnail(row) after painting when it is null
+//   while ThumbId is set);
 // - after a scroll, a resize or a change of the rows shown: SetVisibleRows
 //   with the first and last row whose rectangle meets the viewport;
 // - the "List View" items: SetViewMode;
