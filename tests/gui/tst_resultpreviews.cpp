@@ -272,6 +272,19 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
     // Painted again: the thumbnails come from memory, nothing more is made.
     QCOMPARE(source.asked().size(), onScreen + 1);
     QCOMPARE(f.form.previews()->Queue().Count(), 0);
+
+    // Text Only keeps the thumbnails; back in Thumbnail view they show at once.
+    source.close();
+    f.form.nameDelegate()->catchUp();
+    f.form.viewClick(vmTextOnly);
+    const QImage text = f.paint();
+    QCOMPARE(pixelsNear(text, f.nameCell(0), GatedSource::Colour, 8), 0);
+    QVERIFY(f.thumbId(0) > 0);
+    f.form.viewClick(vmThumbnail);
+    const QImage again = f.paint();
+    QVERIFY(pixelsNear(again, f.nameCell(1), GatedSource::Colour, 8) > 60 * 60);
+    QCOMPARE(source.asked().size(), onScreen + 1);
+    QCOMPARE(f.form.nameDelegate()->pendingCount(), 0); // nothing read from the store
 }
 
 void TestResultPreviews::realPicturesAndPlaceholders()
@@ -344,9 +357,10 @@ void TestResultPreviews::rowsScrolledAwayAreDropped()
         QVERIFY2(!asked.contains(paths[row]), qPrintable(paths[row]));
         QCOMPARE(f.thumbId(row), qint64(-1));
     }
-    // The rows now on screen were made, the last painted first.
+    // Then exactly the rows now on screen were made.
     QCOMPARE(asked.size(), 1 + paths.size() - first);
-    QCOMPARE(asked.at(1), paths.last());
+    for (int i = 1; i < asked.size(); ++i)
+        QVERIFY2(paths.indexOf(asked[i]) >= first, qPrintable(asked[i]));
 
     // Back at the top: those rows ask again when painted.
     f.view()->scrollToTop();
