@@ -10,7 +10,7 @@ import pyatspi
 
 from driver import E2EError, find, find_in, is_checked, press, run, screenshot, table_rows, wait_for
 from test_modes import bmp, press_search
-from test_search import dismiss_guide, result_list, start_with_hand_over
+from test_search import result_list, start_with_hand_over
 
 
 def picture_tree():
@@ -43,8 +43,7 @@ def test_thumbnail_view_from_the_list_view_button():
     app = start_with_hand_over(2, [tree], settings={"viewMode": "0", "isShowGuide": "0"})
     try:
         window = app.main_window()
-        press_search(window)
-        dismiss_guide(app, timeout=60)
+        press_search(window)  # the guide is off in the settings
         table = result_list(window)
         rows = wait_for(lambda: table_rows(table), 60, "rows in the result list")
         if len(rows) != 8:
