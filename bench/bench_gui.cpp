@@ -7,11 +7,20 @@
 //                            without handling a timer event
 //   bench_gui shots OUT DIR [MODE]  pictures of the main window before, during
 //                            and after a search of DIR in MODE (0 to 3), to look at
+//   bench_gui thumbs [ROWS] [PICTURES]  Thumbnail view over ROWS picture rows
+//                            (default 100,000): PICTURES distinct JPEG files
+//                            (default 400, 1600 x 1200) generated into a temporary
+//                            folder, one hard link per row so that every row is a
+//                            file of its own; scrolled frame by frame while the
+//                            thumbnails arrive
 #include "app/mainForm.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
 #include "config/LinuxPlatformServices.h"
+#include "config/ApplicationOption.h"
 #include "config/Prompts.h"
+#include "results/Info.h"
+#include "results/Previews.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
 #include "results/checkContentMainForm.h"
@@ -26,8 +35,15 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <ctime>
+#include <unistd.h>
 
 using namespace brx;
 
@@ -268,6 +284,216 @@ int takeShots(const QString &out, const QString &folder, int mode)
 
 } // namespace
 
+// Frame times in milliseconds.
+struct FrameTimes
+{
+    std::vector<double> ms;
+    void add(double value) { ms.push_back(value); }
+    double at(double p)
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1)))];
+    }
+    double mean() const
+    {
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        return ms.empty() ? 0 : sum / double(ms.size());
+    }
+    void print(const char *what)
+    {
+        std::printf("  %-34s %6zu frames  mean %6.2f ms  p50 %6.2f  p99 %6.2f  worst %7.2f ms\n", what, ms.size(),
+            mean(), at(0.5), at(0.99), at(1.0));
+    }
+};
+
+QImage benchPicture(int seed)
+{
+    std::mt19937 rng(uint32_t(seed) * 7919u + 1u);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(rng() % 360), 80 + int(rng() % 150), 90 + int(rng() % 160)));
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 10; ++i) {
+        painter.setBrush(QColor::fromHsv(int(rng() % 360), int(rng() % 256), int(rng() % 256)));
+        painter.drawEllipse(int(rng() % 1600) - 200, int(rng() % 1200) - 200, 100 + int(rng() % 700), 100 + int(rng() % 600));
+    }
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(300);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(seed));
+    return image;
+}
+
+int benchThumbs(int rows, int pictures)
+{
+    QTemporaryDir dir;
+    QTemporaryDir data;
+    QElapsedTimer t;
+    t.start();
+    const QString source = dir.filePath(QStringLiteral("src"));
+    QDir().mkpath(source);
+    for (int i = 0; i < pictures; ++i)
+        benchPicture(i).save(source + QStringLiteral("/%1.jpg").arg(i), "JPEG", 85);
+    const QString links = dir.filePath(QStringLiteral("rows"));
+    QDir().mkpath(links);
+    std::vector<TResultNodeRec> batch;
+    batch.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        TResultNodeRec rec;
+        rec.Path = links + QStringLiteral("/photo_%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(source + QStringLiteral("/%1.jpg").arg(i % pictures)).constData(),
+                QFile::encodeName(rec.Path).constData())
+            != 0) {
+            std::fprintf(stderr, "cannot link %s\n", qPrintable(rec.Path));
+            return 1;
+        }
+        rec.Size = 100000 + i % pictures;
+        rec.GroupId = i / 2 + 1;
+        rec.tail().PicWidth = 1600;
+        rec.tail().PicHeight = 1200;
+        batch.push_back(std::move(rec));
+    }
+    std::printf("generated %d pictures (1600 x 1200 JPEG) and %d rows (hard links) in %.0f ms\n", pictures, rows, ms(t));
+
+    LinuxPlatformServices platform;
+    SilentPrompts prompts;
+    ResultListModel model;
+    TInfo info;
+    TApplicationOption options;
+    options.viewMode = 2;
+    TformCheckContentMain form(model, platform, prompts);
+    TResultActionContext context;
+    context.options = &options;
+    form.setActionContext(context);
+    form.setInfo(&info);
+    form.setPreviewsFolder(data.path());
+    form.resize(1280, 900);
+    form.AutoHideColumns(smPicture);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    QTreeView *view = form.list();
+    model.appendGroupingResult(std::move(batch));
+    form.showPerformSearch(false);
+    t.restart();
+    form.resetPreviews();
+    form.updateAllAction();
+    paintNow(view);
+    std::printf("rows: %d, row height %d, %d rows on screen; end of search to first paint %.0f ms\n",
+        model.rowCount(), view->visualRect(model.index(0, 0)).height(),
+        view->viewport()->height() / view->visualRect(model.index(0, 0)).height() + 1, ms(t));
+
+    TPreviews &previews = *form.previews();
+    QScrollBar *bar = view->verticalScrollBar();
+    const int rowHeight = view->visualRect(model.index(0, 0)).height();
+    // Rows of the viewport with their thumbnail in memory.
+    const auto shown = [&] {
+        const int first = view->indexAt(QPoint(0, 0)).row();
+        const int last = view->indexAt(QPoint(0, view->viewport()->height() - 1)).row();
+        int with = 0, all = 0;
+        for (int row = first; row >= 0 && row <= (last < 0 ? model.rowCount() - 1 : last); ++row, ++all)
+            with += !previews.CachedThumbnail(row).isNull();
+        return std::pair(with, all);
+    };
+    // One frame: the scroll, the paint, and whatever arrived meanwhile
+    // (thumbnails set on their rows and those rows repainted); then the rest
+    // of the 16 ms with the event loop running.
+    FrameTimes paints, arrivals, cpu, resetCpu;
+    // Wall time waits for other programs on a busy machine; the thread's own
+    // processor time does not.
+    const auto cpuMs = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    };
+    const auto frame = [&](int value, FrameTimes &times) {
+        QElapsedTimer f;
+        f.start();
+        const double cpuStart = cpuMs();
+        const int storedBefore = previews.CachedCount();
+        bar->setValue(value);
+        view->viewport()->repaint();
+        const double painted = ms(f);
+        QCoreApplication::processEvents();
+        times.add(ms(f));
+        paints.add(painted);
+        arrivals.add(ms(f) - painted);
+        cpu.add(cpuMs() - cpuStart);
+        // The store passed its limit in this frame and started again.
+        if (previews.CachedCount() < storedBefore)
+            resetCpu.add(cpu.ms.back());
+        while (f.elapsed() < 16)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(16 - f.elapsed()));
+    };
+
+    // 1. A slow scroll, one wheel step (3 rows) a frame, over 1,000 frames.
+    {
+        FrameTimes times;
+        int framesComplete = 0;
+        for (int i = 0; i < 1000; ++i) {
+            frame(bar->value() + 3 * rowHeight, times);
+            const auto [with, all] = shown();
+            framesComplete += with == all;
+        }
+        std::printf("wheel scroll, 3 rows a frame (%.0f rows/s):\n", 3 * 1000.0 / 16);
+        times.print("frame (scroll + paint + arrivals)");
+        std::printf("  frames whose rows all had their thumbnail: %d of 1000\n", framesComplete);
+    }
+    // 2. Page scrolls, one page a frame, over 2,000 pages.
+    {
+        FrameTimes times;
+        for (int i = 0; i < 2000; ++i)
+            frame(bar->value() + bar->pageStep(), times);
+        std::printf("page scroll, one page a frame:\n");
+        times.print("page step (scroll + paint + arrivals)");
+    }
+    // 3. Jumps to far places, then a rest until the screen is complete.
+    {
+        FrameTimes times;
+        FrameTimes complete;
+        std::mt19937 rng(11);
+        for (int i = 0; i < 30; ++i) {
+            frame(int(rng() % uint32_t(bar->maximum() + 1)), times);
+            QElapsedTimer rest;
+            rest.start();
+            for (;;) {
+                const auto [with, all] = shown();
+                if (with == all || rest.elapsed() > 10000)
+                    break;
+                frame(bar->value(), times);
+            }
+            complete.add(ms(rest));
+        }
+        std::printf("30 jumps to random places, each followed by a rest:\n");
+        times.print("frame while thumbnails arrive");
+        complete.print("jump to screen complete");
+    }
+    // 4. The whole list, a page a frame, from top to bottom.
+    {
+        FrameTimes times;
+        bar->setValue(0);
+        QElapsedTimer all;
+        all.start();
+        while (bar->value() < bar->maximum())
+            frame(std::min(bar->maximum(), bar->value() + bar->pageStep()), times);
+        std::printf("whole list top to bottom, a page a frame (%.1f s):\n", ms(all) / 1000);
+        times.print("page step (scroll + paint + arrivals)");
+    }
+    std::printf("all frames, split:\n");
+    paints.print("scroll + paint");
+    arrivals.print("events after the paint");
+    cpu.print("user-interface thread's CPU time");
+    resetCpu.print("CPU, frames with a store reset");
+    std::printf("thumbnails in the store now: %d (reset past %d)\n", previews.CachedCount(), 1000);
+    form.stopPreviews();
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -276,6 +502,8 @@ int main(int argc, char *argv[])
         return benchList(args.size() >= 3 ? args[2].toInt() : 1'000'000);
     if (args.size() >= 3 && args[1] == QLatin1String("search"))
         return benchSearch(args[2]);
+    if (args.size() >= 2 && args[1] == QLatin1String("thumbs"))
+        return benchThumbs(args.size() >= 3 ? args[2].toInt() : 100'000, args.size() >= 4 ? args[3].toInt() : 400);
     if (args.size() >= 4 && args[1] == QLatin1String("shots"))
         return takeShots(args[2], args[3], args.size() >= 5 ? args[4].toInt() : 0);
     std::fprintf(stderr, "usage: bench_gui list [ROWS] | search DIR | shots OUT DIR [MODE]\n");

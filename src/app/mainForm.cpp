@@ -167,6 +167,7 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     actions.sessionModified = [this] { m_lifecycle->SessionChanged(); };
     actions.undoShortenedLog = [this] { m_lifecycle->LogShortenedByUndo(); };
     m_resultForm->setActionContext(actions);
+    m_resultForm->setPreviewsFolder(m_env.dataFolder);
     m_resultForm->updateAllAction();
     m_resultForm->RefreshPref();
 
@@ -989,6 +990,7 @@ void TformName::EndSearch(bool aborted)
             m_tray->showMessage(QLatin1String(ApplicationTitle), QStringLiteral("Search Finish"),
                 QSystemTrayIcon::Information, 10000);
         m_resultForm->showPerformSearch(false);
+        m_resultForm->resetPreviews();
         m_searchReport = m_controller.searchReport();
 #ifdef BRX_HAVE_SEARCH_INFO_FORM
         m_searchInfoForm->setReport(m_searchReport);
@@ -1043,6 +1045,7 @@ void TformName::NewSession(bool ask, bool resetCriteria)
 
 void TformName::ClearSession(bool resetCriteria)
 {
+    m_resultForm->stopPreviews();
     m_resultForm->deactivateFilter();
     m_resultForm->resetMarkingWindows();
     m_resultForm->showPerformSearch(true);
@@ -1111,7 +1114,7 @@ void TformName::ShowSession(TSessionData &session)
     for (const QString &line : session.Log)
         m_log.AppendStored(line);
     ProtectFolder(m_model.list(), m_folderModel->protectedFolders());
-    // LEAD: call m_resultForm->resetPreviews() here once it exists (icons and thumbnails afresh).
+    m_resultForm->resetPreviews();
 
     if (m_criteria.isSearchFinish) {
         m_resultForm->showPerformSearch(false);
@@ -1330,6 +1333,7 @@ void TformName::closeEvent(QCloseEvent *event)
     }
     (void)m_options.SaveToIni(m_env.dataFolder + QLatin1String(SettingsFileName));
     (void)m_counters.Save(m_env.dataFolder + QLatin1String(LifetimeCounterFileName));
+    m_resultForm->stopPreviews();
     m_tray->hide();
     event->accept();
 }

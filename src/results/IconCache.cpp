@@ -57,6 +57,21 @@ int TIconCachers::IconIndexOf(const QString &path)
     return index;
 }
 
+std::optional<int> TIconCachers::KnownIndexOf(const QString &path) const
+{
+    const QString extension = ExtensionOf(path);
+    if (HasOwnIcon(extension)) {
+        const auto known = m_byFile.constFind(path);
+        if (known != m_byFile.cend() && known->generation == m_fileGeneration)
+            return known->index; // -1: asked, and the platform had none
+        return std::nullopt;
+    }
+    const auto known = m_byExtension.constFind(extension.toLower());
+    if (known == m_byExtension.cend())
+        return std::nullopt;
+    return known.value();
+}
+
 QIcon TIconCachers::FallbackIcon() const
 {
     if (m_fallback.isNull())

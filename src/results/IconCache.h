@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace brx {
@@ -22,6 +23,10 @@ public:
 
     // The index of the file's icon, -1 when the platform has none.
     int IconIndexOf(const QString &path);
+    // The index IconIndexOf would give without asking the platform: the
+    // extension's entry, or a file's own icon asked since the last refresh;
+    // nothing when the platform must be asked (or -1 when it had no icon).
+    std::optional<int> KnownIndexOf(const QString &path) const;
     // A null icon for -1 or any other index not handed out.
     QIcon Icon(int index) const;
     // What a row shows while its icon is unknown (IconIndex -1): the theme's

@@ -7,8 +7,10 @@ namespace brx {
 
 namespace {
 
-// Thumbnails kept decoded for painting: a few screens' worth.
-constexpr int RecentKiB = 8 * 1024;
+// Thumbnails kept decoded for painting: all a full store holds (it is reset
+// past MaxRecords), 65 x 65 at 32 bits being 17 KiB each.
+constexpr int ThumbnailKiB = 17;
+constexpr int RecentKiB = (TThumbnailStore::MaxRecords + 64) * ThumbnailKiB;
 
 int costOf(const QImage &image)
 {
@@ -27,12 +29,22 @@ TPreviews::TPreviews(ResultListModel &model, const IPlatformServices &services, 
           [this](const TThumbnailRequest &request, const QImage &picture) { deliver(request, picture); })
 {
     m_recent.setMaxCost(RecentKiB);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(1);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        sendWaiting();
+        if (m_resultsWaiting)
+            RefreshThumbnail({}, -1);
+    });
     connect(this, &TPreviews::ThumbnailReady, this, &TPreviews::RefreshThumbnail, Qt::QueuedConnection);
     // Rows are known by path: a removed row's request is dropped, and the
     // rows on screen are read again whenever rows move.
     connect(&m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex &, int first, int last) { rowsAboutToBeRemoved(first, last); });
-    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_queue.ForgetRows(); });
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        dropWaiting();
+        m_queue.ForgetRows();
+    });
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &TPreviews::refreshVisible);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &TPreviews::refreshVisible);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TPreviews::refreshVisible);
@@ -51,6 +63,7 @@ void TPreviews::SetViewMode(quint8 mode)
         return;
     m_viewMode = mode;
     // Nothing made from now on is stored for a request made before.
+    dropWaiting();
     m_queue.Clear(false);
     refreshVisible();
 }
@@ -63,7 +76,45 @@ void TPreviews::RequestThumbnail(int row)
     const TResultNodeRec &rec = list.row(row);
     if (rec.ThumbId != -1)
         return;
-    switch (m_queue.Push(rec.Path, row)) {
+    send(rec.Path, row);
+}
+
+void TPreviews::send(const QString &path, int row)
+{
+    m_waiting.emplace_back(path, row);
+    sendWaiting();
+}
+
+void TPreviews::sendWaiting()
+{
+    if (m_waitingVisible) {
+        if (!m_queue.TrySetVisible(*m_waitingVisible)) {
+            m_retry.start();
+            return;
+        }
+        m_waitingVisible.reset();
+    }
+    size_t sent = 0;
+    for (; sent < m_waiting.size(); ++sent) {
+        const std::optional<TRequestOutcome> result = m_queue.TryPush(m_waiting[sent].first, m_waiting[sent].second);
+        if (!result)
+            break;
+        outcome(*result);
+    }
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(sent));
+    if (!m_waiting.empty())
+        m_retry.start();
+}
+
+void TPreviews::dropWaiting()
+{
+    m_waiting.clear();
+    m_waitingVisible.reset();
+}
+
+void TPreviews::outcome(TRequestOutcome result)
+{
+    switch (result) {
     case TRequestOutcome::Queued:
         m_worker.Start();
         break;
@@ -104,19 +155,22 @@ void TPreviews::refreshVisible()
         for (int row = m_firstVisible; row <= last; ++row)
             paths.insert(list.row(row).Path);
     }
-    m_queue.SetVisible(std::move(paths));
+    m_waitingVisible = std::move(paths);
+    sendWaiting();
 }
 
 void TPreviews::rowsAboutToBeRemoved(int first, int last)
 {
     const TResultList &list = m_model.list();
     if (last - first + 1 > MaxVisibleRows) {
+        dropWaiting();
         m_queue.ForgetRows();
         return;
     }
     QStringList paths;
     for (int row = std::max(first, 0); row <= last && row < list.count(); ++row)
         paths.append(list.row(row).Path);
+    std::erase_if(m_waiting, [&paths](const auto &request) { return paths.contains(request.first); });
     m_queue.Remove(paths);
 }
 
@@ -134,6 +188,18 @@ QImage TPreviews::Thumbnail(int row)
     if (!picture.isNull())
         m_recent.insert(id, new QImage(picture), costOf(picture));
     return picture;
+}
+
+QImage TPreviews::CachedThumbnail(int row)
+{
+    const TResultList &list = m_model.list();
+    if (!m_cacheOpen || row < 0 || row >= list.count())
+        return {};
+    const qint64 id = list.row(row).ThumbId;
+    if (id <= 0)
+        return {};
+    const QImage *recent = m_recent.object(id);
+    return recent ? *recent : QImage();
 }
 
 QIcon TPreviews::Icon(int row)
@@ -158,6 +224,7 @@ void TPreviews::StopThumbnailer()
 void TPreviews::ResetPreviewCache(bool resetIcons, bool resetThumbs)
 {
     // Whatever the worker makes now belongs to the old store and is dropped.
+    dropWaiting();
     m_queue.Clear(resetThumbs);
     if (resetThumbs) {
         m_recent.clear();
@@ -209,7 +276,13 @@ int TPreviews::rowOf(const TThumbnailResult &result) const
 void TPreviews::RefreshThumbnail(const QString &, qint64)
 {
     m_refreshPosted = false;
-    const std::vector<TThumbnailResult> results = m_queue.TakeResults();
+    std::optional<std::vector<TThumbnailResult>> taken = m_queue.TryTakeResults();
+    m_resultsWaiting = !taken;
+    if (!taken) {
+        m_retry.start();
+        return;
+    }
+    const std::vector<TThumbnailResult> results = std::move(*taken);
     if (results.empty())
         return;
     TResultList &list = m_model.list();

@@ -9,8 +9,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace brx {
 
@@ -27,8 +30,11 @@ enum TViewMode : quint8 { vmTextOnly = 0, vmIcon = 1, vmThumbnail = 2 };
 // worker never touches the list or the model, and painting never waits for it.
 //
 // The view's part:
-// - painting a Name cell: Icon view: Icon(row); Thumbnail view:
-//   RequestThumbnail(row), then PaintThumbnail with Thumbnail(row);
+// - painting a Name cell: Icon view: the icon of IconIndex or of the icon
+//   cache's KnownIndexOf, Icon(row) right after painting for the others;
+//   Thumbnail view: RequestThumbnail(row), then PaintThumbnail with
+//   CachedThumbnail(row) (Thumbnail(row) after painting when it is null
+//   while ThumbId is set);
 // - after a scroll, a resize or a change of the rows shown: SetVisibleRows
 //   with the first and last row whose rectangle meets the viewport;
 // - the "List View" items: SetViewMode;
@@ -61,6 +67,11 @@ public:
     // last are kept in memory, so painting them takes no lock; others are
     // read from the store.
     QImage Thumbnail(int row);
+    // The row's thumbnail when it is held in memory, or null: never reads the
+    // store, so painting never waits for the worker's writes. Every thumbnail
+    // of the store fits in memory; a row whose ThumbId is set but that is
+    // null here is read with Thumbnail outside painting.
+    QImage CachedThumbnail(int row);
     // Icon view: the row's icon, looked up (and kept in IconIndex) when not
     // yet; the generic file icon when the platform has none.
     QIcon Icon(int row);
@@ -96,6 +107,12 @@ public slots:
 private:
     void deliver(const TThumbnailRequest &request, const QImage &picture);
     void refreshVisible();
+    // Painting never waits for the queue's lock: what finds it taken waits
+    // here, in order, and is handed over a moment later.
+    void send(const QString &path, int row);
+    void sendWaiting();
+    void outcome(TRequestOutcome result);
+    void dropWaiting();
     int rowOf(const TThumbnailResult &result) const;
     void rowsAboutToBeRemoved(int first, int last);
 
@@ -110,6 +127,10 @@ private:
     bool m_refreshPosted = false;
     int m_firstVisible = -1;
     int m_lastVisible = -1;
+    std::vector<std::pair<QString, int>> m_waiting; // requests, oldest first
+    std::optional<QSet<QString>> m_waitingVisible;
+    bool m_resultsWaiting = false;
+    QTimer m_retry;
 };
 
 } // namespace brx

@@ -11,16 +11,52 @@ TThumbnailQueue::TThumbnailQueue()
 
 TRequestOutcome TThumbnailQueue::Push(const QString &path, int row)
 {
-    const TRequestOutcome outcome = pushLocked(path, row);
+    TRequestOutcome outcome;
+    {
+        std::lock_guard lock(m_mutex);
+        outcome = pushLocked(path, row);
+    }
     // Woken after the lock is released, so the worker does not wake only to wait for it.
     if (outcome == TRequestOutcome::Queued)
         m_wake.notify_one();
     return outcome;
 }
 
+std::optional<TRequestOutcome> TThumbnailQueue::TryPush(const QString &path, int row)
+{
+    TRequestOutcome outcome;
+    {
+        std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return std::nullopt;
+        outcome = pushLocked(path, row);
+    }
+    if (outcome == TRequestOutcome::Queued)
+        m_wake.notify_one();
+    return outcome;
+}
+
+bool TThumbnailQueue::TrySetVisible(QSet<QString> &paths)
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    m_visible = std::move(paths);
+    return true;
+}
+
+std::optional<std::vector<TThumbnailResult>> TThumbnailQueue::TryTakeResults()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    std::vector<TThumbnailResult> results;
+    results.swap(m_results);
+    return results;
+}
+
 TRequestOutcome TThumbnailQueue::pushLocked(const QString &path, int row)
 {
-    std::lock_guard lock(m_mutex);
     m_visible.insert(path);
     if (const auto made = m_made.constFind(path); made != m_made.cend()) {
         m_results.push_back({ path, row, made.value(), QImage() });

@@ -76,6 +76,13 @@ public:
     // The results delivered since the last call, oldest first.
     std::vector<TThumbnailResult> TakeResults();
 
+    // The same without waiting: nothing when the worker holds the lock now
+    // (it may have been put aside by the system while holding it). Painting
+    // uses these, so that it never waits for the worker.
+    std::optional<TRequestOutcome> TryPush(const QString &path, int row);
+    bool TrySetVisible(QSet<QString> &paths); // takes paths when it succeeds
+    std::optional<std::vector<TThumbnailResult>> TryTakeResults();
+
     int Count() const;
     QStringList Pending() const; // front first
     int ResultCount() const; // delivered, not yet taken
@@ -100,7 +107,7 @@ public:
 private:
     using Entries = std::list<TThumbnailRequest>;
 
-    TRequestOutcome pushLocked(const QString &path, int row);
+    TRequestOutcome pushLocked(const QString &path, int row); // with the lock held
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

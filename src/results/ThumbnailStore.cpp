@@ -199,8 +199,7 @@ QImage TThumbnailStore::Drawable(const QImage &bitmap)
 
 int TThumbnailStore::Count() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_count;
+    return m_count.load();
 }
 
 } // namespace brx

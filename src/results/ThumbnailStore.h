@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 struct sqlite3;
@@ -65,7 +66,9 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
     sqlite3_stmt *m_select = nullptr;
-    int m_count = 0;
+    // Read without the lock: the user interface asks for it after every
+    // delivery and must not wait for a write in progress.
+    std::atomic<int> m_count { 0 };
 };
 
 } // namespace brx

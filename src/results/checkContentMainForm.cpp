@@ -11,6 +11,10 @@
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
+#include "results/Previews.h"
+#include "results/ShellImageExtract.h"
+#include "results/ThumbnailGeometry.h"
+#include "results/previewsWidget.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
 #include "results/StatisticsText.h"
@@ -31,6 +35,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <algorithm>
 #include <QApplication>
 #include <QClipboard>
@@ -52,30 +57,6 @@
 namespace brx {
 
 namespace {
-
-// Group colours are light or dark whatever the desktop's theme: the text
-// takes the colour that reads on the row's band.
-class BandDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->backgroundBrush.style() == Qt::NoBrush)
-            return;
-        const QColor back = option->backgroundBrush.color();
-        const bool disabled = index.data(ResultListModel::DisabledRole).toBool();
-        QColor text = back.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
-        if (disabled)
-            text = back.lightnessF() > 0.5 ? QColor(128, 128, 128) : QColor(160, 160, 160);
-        option->palette.setColor(QPalette::Text, text);
-        if (disabled)
-            option->state &= ~QStyle::State_Enabled;
-    }
-};
 
 // The tool bar's drop-down buttons as a screen reader sees them: the menu
 // as their child, and "press" / "show menu" opening it without a nested event
@@ -203,7 +184,9 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     m_view->setObjectName(QStringLiteral("VST"));
     m_view->setAccessibleName(QStringLiteral("Result list"));
     m_view->setModel(&m_model);
-    m_view->setItemDelegate(new BandDelegate(m_view));
+    m_bandDelegate = new TBandDelegate(m_view);
+    m_view->setItemDelegate(m_bandDelegate);
+    m_nameDelegate = new TNameCellDelegate(m_view);
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
@@ -279,11 +262,123 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
         updateAllAction();
     });
 
+    // The main window's model may go first: the worker stops with it.
+    connect(&m_model, &QObject::destroyed, this, [this] {
+        m_nameDelegate->setPreviews(nullptr);
+        m_previews.reset();
+    });
+
     showPerformSearch(true);
+    applyViewMode();
     updateAllAction();
 }
 
-TformCheckContentMain::~TformCheckContentMain() = default;
+TformCheckContentMain::~TformCheckContentMain()
+{
+    // The worker ends and the store's file goes before the list's cells do.
+    m_nameDelegate->setPreviews(nullptr);
+    m_previews.reset();
+}
+
+void TformCheckContentMain::setActionContext(const TResultActionContext &context)
+{
+    m_context = context;
+    applyViewMode();
+}
+
+// --- previews ---
+
+void TformCheckContentMain::setPreviewsFolder(const QString &dataFolder, IThumbnailSource *source)
+{
+    m_nameDelegate->setPreviews(nullptr);
+    m_previews.reset();
+    if (!source) {
+        if (!m_ownSource)
+            m_ownSource = std::make_unique<TShellImageExtract>(m_platform);
+        source = m_ownSource.get();
+    }
+    m_previews = std::make_unique<TPreviews>(m_model, m_platform, *source, dataFolder);
+    m_nameDelegate->setPreviews(m_previews.get());
+    applyViewMode();
+}
+
+quint8 TformCheckContentMain::viewMode() const
+{
+    const quint8 mode = m_context.options ? m_context.options->viewMode : m_viewMode;
+    return mode <= vmThumbnail ? mode : quint8(vmThumbnail);
+}
+
+void TformCheckContentMain::applyViewMode()
+{
+    const quint8 mode = viewMode();
+    if (QAction *item = m_viewGroup ? m_viewGroup->actions().value(mode) : nullptr)
+        item->setChecked(true);
+    if (m_previews && m_previews->ViewMode() != mode)
+        m_previews->SetViewMode(mode);
+    if (m_nameDelegate->viewMode() != mode) {
+        // The Name column grows or shrinks by the image area, so the names keep their room.
+        const auto areaOf = [](quint8 m) {
+            return m == vmIcon ? TNameCellDelegate::IconSize + 4 : m == vmThumbnail ? ThumbnailImageArea + 4 : 0;
+        };
+        QHeaderView *header = m_view->header();
+        header->resizeSection(0, std::max(header->minimumSectionSize(),
+            header->sectionSize(0) + areaOf(mode) - areaOf(m_nameDelegate->viewMode())));
+        m_nameDelegate->setViewMode(mode);
+        m_view->viewport()->update();
+    }
+    ApplyRowHeight();
+}
+
+void TformCheckContentMain::ApplyRowHeight()
+{
+    const int letterW = QFontMetrics(m_view->font()).height();
+    const int height = RowHeightForViewMode(viewMode(), letterW);
+    if (height == m_bandDelegate->rowHeight() && height == m_nameDelegate->rowHeight())
+        return;
+    m_bandDelegate->setRowHeight(height);
+    m_nameDelegate->setRowHeight(height);
+    // Uniform rows: the view measures one row again and lays out the rest.
+    m_view->doItemsLayout();
+}
+
+void TformCheckContentMain::viewClick(quint8 mode)
+{
+    if (mode > vmThumbnail)
+        return;
+    if (m_context.options)
+        m_context.options->viewMode = mode;
+    else
+        m_viewMode = mode;
+    applyViewMode();
+    // Nothing asked for in the old mode is made any more.
+    if (m_previews)
+        m_previews->SetViewMode(mode);
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        m_view->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    if (mode != vmTextOnly)
+        m_view->viewport()->update();
+}
+
+void TformCheckContentMain::resetPreviews()
+{
+    applyViewMode();
+    if (m_previews)
+        m_previews->ResetPreviewCache(true, true);
+    m_view->viewport()->update();
+}
+
+void TformCheckContentMain::stopPreviews()
+{
+    if (m_previews)
+        m_previews->StopThumbnailer();
+}
+
+void TformCheckContentMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyViewMode();
+}
 
 QAction *TformCheckContentMain::makeAction(
     const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name)
@@ -365,9 +460,14 @@ bool TformCheckContentMain::isPerformSearchShown() const
 
 void TformCheckContentMain::RefreshPref()
 {
-    if (m_context.options)
+    if (m_context.options) {
         applyVSTPreferences(m_view, *m_context.options);
+        m_bandDelegate->setShowGrid(m_context.options->isShowGrid);
+        m_nameDelegate->setShowGrid(m_context.options->isShowGrid);
+    }
     m_model.refreshColors();
+    // The list font sets the height of a text row.
+    ApplyRowHeight();
     m_view->viewport()->update();
 }
 
@@ -421,7 +521,7 @@ void TformCheckContentMain::updateFocusActions()
 void TformCheckContentMain::checkEnable()
 {
     const bool hasRows = MarkingActionState(m_model.list()).listCommands;
-    for (QAction *action : { m_cCheckAct, m_findAct, m_findNextAct, m_filterAct })
+    for (QAction *action : { m_cCheckAct, m_findAct, m_findNextAct, m_filterAct, m_viewAct })
         action->setEnabled(hasRows && !m_busy);
     m_markCounter->setVisible(hasRows);
 }
@@ -681,6 +781,10 @@ void TformCheckContentMain::createToolBar()
     for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
         m_toolBar->addAction(action);
     m_toolBar->addWidget(m_filterButton);
+    createViewMenu();
+    m_viewButton = dropDown(m_viewAct, m_viewPopup);
+    m_viewButton->setObjectName(QStringLiteral("ViewsBtn"));
+    m_toolBar->addWidget(m_viewButton);
     for (QAction *action : { m_RemFromListAct, m_delCheckAct, m_movetoAct, m_undoAct })
         if (QWidget *button = m_toolBar->widgetForAction(action)) {
             button->setAccessibleName(action->text());
@@ -694,6 +798,29 @@ void TformCheckContentMain::createToolBar()
     connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute, Qt::QueuedConnection);
     connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute, Qt::QueuedConnection);
     setFilterOn(false);
+}
+
+void TformCheckContentMain::createViewMenu()
+{
+    m_viewAct = makeAction(QStringLiteral("List View"), QStringLiteral("List view mode"), {}, "viewAct");
+    m_viewAct->setIcon(QIcon::fromTheme(QStringLiteral("view-list-icons"), QIcon::fromTheme(QStringLiteral("view-list-details"))));
+    m_viewPopup = new QMenu(QStringLiteral("List View"), this);
+    m_viewPopup->setObjectName(QStringLiteral("ViewPopup"));
+    m_viewGroup = new QActionGroup(this);
+    m_viewGroup->setExclusive(true);
+    const char *const names[] = { "TextOnly1", "Icon1", "Thumbnail1" };
+    const QString captions[] = { QStringLiteral("Text Only"), QStringLiteral("Icon"), QStringLiteral("Thumbnail") };
+    for (quint8 mode = vmTextOnly; mode <= vmThumbnail; ++mode) {
+        QAction *item = m_viewPopup->addAction(captions[mode]);
+        item->setObjectName(QLatin1String(names[mode]));
+        item->setCheckable(true);
+        item->setData(mode);
+        m_viewGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, mode] {
+            m_viewPopup->hide();
+            viewClick(mode);
+        });
+    }
 }
 
 void TformCheckContentMain::closeMenus()

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -20,6 +22,10 @@ namespace brx {
 
 class IPlatformServices;
 class IPrompts;
+class IThumbnailSource;
+class TBandDelegate;
+class TNameCellDelegate;
+class TPreviews;
 class ResultListModel;
 class TApplicationOption;
 class TFileActionPass;
@@ -64,8 +70,34 @@ public:
     void showPerformSearch(bool show);
     bool isPerformSearchShown() const;
 
-    // The settings, log and session the actions work with.
-    void setActionContext(const TResultActionContext &context) { m_context = context; }
+    // The settings, log and session the actions work with; the list takes
+    // the view mode of the settings.
+    void setActionContext(const TResultActionContext &context);
+
+    // --- previews ---
+    // Makes the previews with their thumbnail store in dataFolder (the
+    // store's file name is drawn now and kept; the file is made at the first
+    // resetPreviews and deleted with this window). source: what makes the
+    // thumbnails; null for the platform's.
+    void setPreviewsFolder(const QString &dataFolder, IThumbnailSource *source = nullptr);
+    TPreviews *previews() const { return m_previews.get(); }
+    // A search ended or a session was opened: the list takes the view mode
+    // and row height of the settings, every row's icon and thumbnail are
+    // looked up again, and the store starts empty.
+    void resetPreviews();
+    // Stops making thumbnails (a new session, closing).
+    void stopPreviews();
+    // viewMode: 0 "Text Only", 1 "Icon", 2 "Thumbnail".
+    quint8 viewMode() const;
+    // A "List View" item: the mode is stored in the settings and the list
+    // shows it at once, the focused row centred.
+    void viewClick(quint8 mode);
+    // The row height of the view mode in the list's font, on every row.
+    void ApplyRowHeight();
+    QAction *viewAction() const { return m_viewAct; }
+    QMenu *viewPopup() const { return m_viewPopup; }
+    QToolButton *viewButton() const { return m_viewButton; }
+    TNameCellDelegate *nameDelegate() const { return m_nameDelegate; }
 
     // Shows exactly the columns of the mode, and the marking rules that
     // read its keys (the Music and Picture sub-menus).
@@ -155,6 +187,9 @@ public:
     QAction *copyFolderNameAction() const { return m_copyFolderNameAct; }
     QMenu *rowMenu() const { return m_rowMenu; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // After every ShowStatistics, for windows that show the same numbers.
     void statisticsShown();
@@ -162,6 +197,9 @@ signals:
 private:
     void createActions();
     void createToolBar();
+    void createViewMenu();
+    // The view mode of the settings on the list, the menu and the previews.
+    void applyViewMode();
     void closeMenus();
     QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name);
     // Runs a file action in steps under its progress window, then what
@@ -223,6 +261,17 @@ private:
     QToolButton *m_filterButton = nullptr;
     QAction *m_Define1Act = nullptr;
     QAction *m_On1Act = nullptr;
+    QAction *m_viewAct = nullptr;
+    QMenu *m_viewPopup = nullptr;
+    QToolButton *m_viewButton = nullptr;
+    QActionGroup *m_viewGroup = nullptr;
+
+    TBandDelegate *m_bandDelegate = nullptr;
+    TNameCellDelegate *m_nameDelegate = nullptr;
+    // The source outlives the previews, whose worker calls it.
+    std::unique_ptr<IThumbnailSource> m_ownSource;
+    std::unique_ptr<TPreviews> m_previews;
+    quint8 m_viewMode = 2; // without settings
 
     TResultActionContext m_context;
     TformFolderMark *m_folderMarkForm = nullptr;
