@@ -92,6 +92,7 @@ void TApplicationOption::LoadFromIni(const QString &path, const IClock &clock)
     minFileSizeToSkip
         = readSize(ini, CheckContent, QStringLiteral("minFileSizeToSkip"), defaultMinFileSizeToSkip);
     deleteIfNoPair = ini.readBool(CheckContent, QStringLiteral("deleteIfNoPair"), true);
+    useDigestCache = ini.readBool(CheckContent, QStringLiteral("useDigestCache"), true);
 
     CthreadCount = ini.readInteger(Advanced, QStringLiteral("CthreadCount"), 100);
 
@@ -147,6 +148,7 @@ bool TApplicationOption::SaveToIni(const QString &path, QString *errorText) cons
     ini.writeBool(CheckContent, QStringLiteral("allowSkip"), allowSkip);
     ini.writeInteger(CheckContent, QStringLiteral("minFileSizeToSkip"), minFileSizeToSkip);
     ini.writeBool(CheckContent, QStringLiteral("deleteIfNoPair"), deleteIfNoPair);
+    ini.writeBool(CheckContent, QStringLiteral("useDigestCache"), useDigestCache);
 
     ini.writeInteger(Advanced, QStringLiteral("CthreadCount"), CthreadCount);
 
@@ -214,6 +216,7 @@ void TApplicationOption::CopyFrom(const TApplicationOption &other)
     soundFile = other.soundFile;
     isSaveSessionWarning = other.isSaveSessionWarning;
     isMinToTray = other.isMinToTray;
+    useDigestCache = other.useDigestCache;
 }
 
 } // namespace brx
