@@ -148,7 +148,6 @@ bool TApplicationOption::SaveToIni(const QString &path, QString *errorText) cons
     ini.writeBool(CheckContent, QStringLiteral("allowSkip"), allowSkip);
     ini.writeInteger(CheckContent, QStringLiteral("minFileSizeToSkip"), minFileSizeToSkip);
     ini.writeBool(CheckContent, QStringLiteral("deleteIfNoPair"), deleteIfNoPair);
-    ini.writeBool(CheckContent, QStringLiteral("useDigestCache"), useDigestCache);
 
     ini.writeInteger(Advanced, QStringLiteral("CthreadCount"), CthreadCount);
 
@@ -187,6 +186,9 @@ bool TApplicationOption::SaveToIni(const QString &path, QString *errorText) cons
     // The limit lasts for the run only; a limit put into the file by hand is
     // still read at the next start.
     ini.writeInteger(Log, QStringLiteral("logLimitNumber"), 0);
+
+    // Keys added later come last, so the older keys keep their order.
+    ini.writeBool(CheckContent, QStringLiteral("useDigestCache"), useDigestCache);
 
     return ini.save(path, errorText);
 }

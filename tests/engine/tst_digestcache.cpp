@@ -353,7 +353,8 @@ void TestDigestCache::damagedCacheIsIgnoredAndRebuilt()
         QVERIFY(QFile::remove(cache));
         QVERIFY(execSql(cache, "CREATE TABLE digest(x); INSERT INTO digest VALUES(1)"));
     } else if (damage == "row") {
-        QVERIFY(execSql(cache, "UPDATE digest SET head = head + 1, tail = tail + 1"));
+        QVERIFY(execSql(cache, "UPDATE digest SET head = head + 1, tail = tail + 1 "
+                                "WHERE inode = (SELECT min(inode) FROM digest)"));
     } else {
         QVERIFY(QFile::resize(cache, 0));
     }
