@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -27,12 +28,6 @@ constexpr char kDigestTable[] = "CREATE TABLE digest("
                                 "last_used INTEGER NOT NULL, checksum INTEGER NOT NULL, "
                                 "PRIMARY KEY(device, inode)) WITHOUT ROWID";
 constexpr char kStateTable[] = "CREATE TABLE state(search INTEGER NOT NULL)";
-
-bool isDamage(int code)
-{
-    code &= 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
-}
 
 // A statement finalized on every path.
 class Statement
@@ -130,6 +125,12 @@ bool DigestsDiffer(const TFileDigests &a, const TFileDigests &b)
     return a.HasBody && b.HasBody && a.HeadLength == b.HeadLength && a.Body != b.Body;
 }
 
+struct TDigestCache::Row
+{
+    TFileDigests digests;
+    int64_t lastUsed = 0;
+};
+
 TDigestCache::TDigestCache(sqlite3 *db, const QString &path, int64_t scanStartNs)
     : m_db(db)
     , m_path(path)
@@ -139,7 +140,20 @@ TDigestCache::TDigestCache(sqlite3 *db, const QString &path, int64_t scanStartNs
 
 TDigestCache::~TDigestCache()
 {
+    closeDatabase(); // without commit() nothing of this search is kept
+}
+
+void TDigestCache::closeDatabase()
+{
+    for (sqlite3_stmt **s : {&m_select, &m_insert, &m_markUsed}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (m_inTransaction)
+        exec(m_db, "ROLLBACK");
+    m_inTransaction = false;
     sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 sqlite3 *TDigestCache::openDatabase(const QString &path)
@@ -163,22 +177,19 @@ std::unique_ptr<TDigestCache> TDigestCache::open(const QString &path, int64_t sc
     if (!db)
         return nullptr;
     std::unique_ptr<TDigestCache> cache(new TDigestCache(db, path, scanStartNs));
-    if (!cache->prepareSearch())
+    if (!cache->checkFile() || !cache->startSearch())
         return nullptr;
     return cache;
 }
 
-bool TDigestCache::prepareSearch()
+bool TDigestCache::checkFile()
 {
     // Twice at most: a file that is not ours, or damaged, is removed and made anew.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && m_db; ++attempt) {
         bool ok = false;
         const int64_t app = scalar(m_db, "PRAGMA application_id", &ok);
-        const int code = sqlite3_errcode(m_db);
         if (!ok) {
-            dropDamaged(code);
-            if (!m_db)
-                return false;
+            failed(sqlite3_errcode(m_db));
             continue;
         }
         const int64_t version = scalar(m_db, "PRAGMA user_version");
@@ -189,18 +200,14 @@ bool TDigestCache::prepareSearch()
         } else if (app != kApplicationId || version != kSchemaVersion
                    || schemaText(m_db, "digest") != QLatin1String(kDigestTable)
                    || schemaText(m_db, "state") != QLatin1String(kStateTable)) {
-            dropDamaged(SQLITE_NOTADB);
-            if (!m_db)
-                return false;
+            failed(SQLITE_NOTADB);
             continue;
         }
         bool hasState = false;
         const int64_t last = scalar(m_db, "SELECT search FROM state", &hasState);
         if (!hasState) {
             const int err = sqlite3_errcode(m_db) & 0xff;
-            dropDamaged(err == SQLITE_BUSY || err == SQLITE_LOCKED ? err : SQLITE_NOTADB);
-            if (!m_db)
-                return false;
+            failed(err == SQLITE_BUSY || err == SQLITE_LOCKED ? err : SQLITE_NOTADB);
             continue;
         }
         m_search = last + 1;
@@ -222,173 +229,191 @@ bool TDigestCache::createSchema()
     return made;
 }
 
-void TDigestCache::dropDamaged(int code)
+bool TDigestCache::startSearch()
+{
+    const auto prepare = [&](const char *sql, sqlite3_stmt **s) {
+        return sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr) == SQLITE_OK;
+    };
+    const QByteArray state = "UPDATE state SET search = " + QByteArray::number(m_search);
+    // The search's own transaction: a concurrent search finds the file
+    // locked after the busy timeout and goes without.
+    int rc = exec(m_db, "BEGIN IMMEDIATE");
+    m_inTransaction = rc == SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = exec(m_db, state.constData());
+    const bool ok = rc == SQLITE_OK
+        && prepare("SELECT size, mtime_ns, ctime_ns, head_length, head, tail_length, tail, has_body, body, "
+                   "last_used, checksum FROM digest WHERE device = ?1 AND inode = ?2",
+                   &m_select)
+        && prepare("INSERT OR REPLACE INTO digest VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                   &m_insert)
+        && prepare("UPDATE digest SET last_used = ?3 WHERE device = ?1 AND inode = ?2", &m_markUsed);
+    if (!ok)
+        failed(rc != SQLITE_OK ? rc : sqlite3_errcode(m_db));
+    return ok;
+}
+
+void TDigestCache::failed(int code)
 {
     // A busy or locked file is someone else's turn, not damage: go without.
+    // Anything else means the file cannot serve: it is made anew, for the
+    // next search.
     const int primary = code & 0xff;
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
-    m_found.clear();
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    closeDatabase();
+    m_complete.clear();
+    m_recorded.clear();
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_NOMEM)
         return;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(m_path + QLatin1String(suffix));
     if (QFile::exists(m_path))
         return;
     m_db = openDatabase(m_path);
-    if (m_db && !createSchema()) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+    if (m_db && !createSchema())
+        closeDatabase();
+    // Once per search, the search goes on with the new file.
+    if (m_db && m_search > 0 && !m_rebuilt) {
+        m_rebuilt = true;
+        m_search = 1;
+        startSearch();
     }
 }
 
-std::vector<std::optional<TFileDigests>> TDigestCache::lookup(const std::vector<TDigestKey> &keys)
+std::optional<TDigestCache::Row> TDigestCache::readRow(const TDigestKey &key)
 {
-    std::vector<std::optional<TFileDigests>> result(keys.size());
-    if (!m_db)
-        return result;
-    Statement select(m_db, "SELECT size, mtime_ns, ctime_ns, head_length, head, tail_length, tail, has_body, body, "
-                           "last_used, checksum FROM digest WHERE device = ?1 AND inode = ?2");
-    if (!select.ok()) {
-        if (isDamage(select.prepareCode()))
-            dropDamaged(select.prepareCode());
-        return result;
-    }
-    exec(m_db, "BEGIN"); // one read snapshot for all lookups
-    int failure = SQLITE_OK;
-    for (size_t i = 0; i < keys.size() && failure == SQLITE_OK; ++i) {
-        const TDigestKey &k = keys[i];
-        select.bind(1, int64_t(k.Device));
-        select.bind(2, int64_t(k.Inode));
-        const int rc = select.step();
-        if (rc == SQLITE_ROW) {
-            const TDigestKey stored{k.Device, k.Inode, select.column(0), select.column(1), select.column(2)};
-            TFileDigests d;
-            d.HeadLength = select.column(3);
-            d.Head = uint64_t(select.column(4));
-            d.TailLength = select.column(5);
-            d.Tail = uint64_t(select.column(6));
-            d.HasBody = select.column(7) != 0;
-            d.Body = uint64_t(select.column(8));
-            const bool sound = checkValue(stored, d) == select.column(10) && d.HeadLength >= 0 && d.TailLength >= 0
-                && d.HeadLength <= k.Size && d.TailLength <= k.Size;
-            if (sound && stored == k) {
-                result[i] = d;
-                m_found[{k.Device, k.Inode}] = {k, d, select.column(9)};
-            }
-        } else if (rc != SQLITE_DONE) {
-            failure = rc;
-        }
-        select.reset();
-    }
-    exec(m_db, "COMMIT");
-    if (failure != SQLITE_OK) {
-        // What was read before a failure is not trusted either.
-        result.assign(keys.size(), std::nullopt);
-        m_found.clear();
-        if (isDamage(failure))
-            dropDamaged(failure);
-    }
-    return result;
-}
-
-std::optional<TFileDigests> TDigestCache::known(const TDigestKey &key) const
-{
-    const auto it = m_found.find({key.Device, key.Inode});
-    if (it == m_found.end() || !(it->second.key == key))
+    if (!m_select)
         return std::nullopt;
-    return it->second.digests;
+    sqlite3_bind_int64(m_select, 1, int64_t(key.Device));
+    sqlite3_bind_int64(m_select, 2, int64_t(key.Inode));
+    const int rc = sqlite3_step(m_select);
+    std::optional<Row> row;
+    if (rc == SQLITE_ROW) {
+        const auto column = [&](int i) { return sqlite3_column_int64(m_select, i); };
+        const TDigestKey stored{key.Device, key.Inode, column(0), column(1), column(2)};
+        TFileDigests d;
+        d.HeadLength = column(3);
+        d.Head = uint64_t(column(4));
+        d.TailLength = column(5);
+        d.Tail = uint64_t(column(6));
+        d.HasBody = column(7) != 0;
+        d.Body = uint64_t(column(8));
+        const bool sound = checkValue(stored, d) == column(10) && d.HeadLength >= 0 && d.TailLength >= 0
+            && d.HeadLength <= key.Size && d.TailLength <= key.Size;
+        if (sound && stored == key)
+            row = Row{d, column(9)};
+    }
+    sqlite3_reset(m_select);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failed(rc);
+    return row;
+}
+
+std::optional<TFileDigests> TDigestCache::find(const TDigestKey &key)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<Row> row = readRow(key);
+    if (!row)
+        return std::nullopt;
+    // A row used again is marked so once in kMarkUsedEvery searches, not each time.
+    if (row->lastUsed <= m_search - kMarkUsedEvery && m_markUsed) {
+        sqlite3_bind_int64(m_markUsed, 1, int64_t(key.Device));
+        sqlite3_bind_int64(m_markUsed, 2, int64_t(key.Inode));
+        sqlite3_bind_int64(m_markUsed, 3, m_search);
+        const int rc = sqlite3_step(m_markUsed);
+        sqlite3_reset(m_markUsed);
+        if (rc != SQLITE_DONE) {
+            failed(rc);
+            return std::nullopt;
+        }
+    }
+    return row->digests;
+}
+
+void TDigestCache::completeLater(const TDigestKey &key)
+{
+    std::lock_guard lock(m_mutex);
+    m_complete.push_back({key.Device, key.Inode});
+    m_completeSorted = false;
 }
 
 void TDigestCache::record(const TDigestKey &key, const TFileDigests &digests)
 {
     if (digests.empty() || key.ModifyNs >= m_scanStartNs - kRacyNs || key.ChangeNs >= m_scanStartNs - kRacyNs)
         return;
-    TFileDigests merged = digests;
-    if (const auto old = known(key))
-        merged.completeFrom(*old);
     std::lock_guard lock(m_mutex);
-    m_recorded.emplace_back(key, merged);
+    if (!m_inTransaction)
+        return;
+    m_recorded.emplace_back(key, digests);
+    constexpr size_t kBatch = 4096;
+    if (m_recorded.size() >= kBatch)
+        flushLocked();
+}
+
+bool TDigestCache::flushLocked()
+{
+    if (!m_inTransaction)
+        return false;
+    if (!m_completeSorted) {
+        std::sort(m_complete.begin(), m_complete.end());
+        m_completeSorted = true;
+    }
+    // In the order of the table, so neighbouring rows land on the same pages.
+    std::sort(m_recorded.begin(), m_recorded.end(), [](const auto &a, const auto &b) {
+        return std::pair(int64_t(a.first.Device), int64_t(a.first.Inode))
+            < std::pair(int64_t(b.first.Device), int64_t(b.first.Inode));
+    });
+    for (auto &[key, digests] : m_recorded) {
+        if (std::binary_search(m_complete.begin(), m_complete.end(), FileId{key.Device, key.Inode})) {
+            if (const std::optional<Row> old = readRow(key))
+                digests.completeFrom(old->digests);
+            if (!m_inTransaction)
+                return false;
+        }
+        const std::array<int64_t, 12> fields = rowFields(key, digests, m_search);
+        for (size_t f = 0; f < fields.size(); ++f)
+            sqlite3_bind_int64(m_insert, int(f + 1), fields[f]);
+        sqlite3_bind_int64(m_insert, 13, checkValue(key, digests));
+        const int rc = sqlite3_step(m_insert);
+        sqlite3_reset(m_insert);
+        if (rc != SQLITE_DONE) {
+            failed(rc);
+            return false;
+        }
+    }
+    m_recorded.clear();
+    return true;
 }
 
 bool TDigestCache::commit()
 {
-    if (!m_db)
-        return false;
     std::lock_guard lock(m_mutex);
-    int rc = exec(m_db, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) {
-        if (isDamage(rc))
-            dropDamaged(rc);
+    if (!flushLocked())
+        return false;
+    bool ok = exec(m_db, ("DELETE FROM digest WHERE last_used < " + QByteArray::number(m_search - kMaxSearchesUnused))
+                             .constData())
+        == SQLITE_OK;
+    int64_t rows = 0;
+    if (ok)
+        rows = scalar(m_db, "SELECT count(*) FROM digest", &ok);
+    if (ok && rows > kMaxRows) {
+        const QByteArray oldest = "DELETE FROM digest WHERE (device, inode) IN (SELECT device, inode FROM digest "
+                                  "ORDER BY last_used LIMIT "
+            + QByteArray::number(rows - kMaxRows) + ")";
+        ok = exec(m_db, oldest.constData()) == SQLITE_OK;
+    }
+    if (ok)
+        ok = exec(m_db, "COMMIT") == SQLITE_OK;
+    if (!ok) {
+        failed(sqlite3_errcode(m_db));
         return false;
     }
-    const auto failed = [&](int code) {
-        exec(m_db, "ROLLBACK");
-        if (isDamage(code))
-            dropDamaged(code);
-        return false;
-    };
-    {
-        Statement state(m_db, "UPDATE state SET search = ?1");
-        Statement insert(m_db, "INSERT OR REPLACE INTO digest VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                               "?12, ?13)");
-        Statement used(m_db, "UPDATE digest SET last_used = ?3 WHERE device = ?1 AND inode = ?2");
-        if (!state.ok() || !insert.ok() || !used.ok())
-            return failed(sqlite3_errcode(m_db));
-        state.bind(1, m_search);
-        if ((rc = state.step()) != SQLITE_DONE)
-            return failed(rc);
-
-        std::unordered_map<FileId, bool, KeyHash> written;
-        written.reserve(m_recorded.size());
-        for (const auto &[key, digests] : m_recorded) {
-            const std::array<int64_t, 12> fields = rowFields(key, digests, m_search);
-            for (size_t f = 0; f < fields.size(); ++f)
-                insert.bind(int(f + 1), fields[f]);
-            insert.bind(13, checkValue(key, digests));
-            if ((rc = insert.step()) != SQLITE_DONE)
-                return failed(rc);
-            insert.reset();
-            written[{key.Device, key.Inode}] = true;
-        }
-        for (const auto &[id, found] : m_found) {
-            if (found.lastUsed > m_search - kMarkUsedEvery || written.count(id))
-                continue;
-            used.bind(1, int64_t(id.first));
-            used.bind(2, int64_t(id.second));
-            used.bind(3, m_search);
-            if ((rc = used.step()) != SQLITE_DONE)
-                return failed(rc);
-            used.reset();
-        }
-        Statement unused(m_db, "DELETE FROM digest WHERE last_used < ?1");
-        if (!unused.ok())
-            return failed(sqlite3_errcode(m_db));
-        unused.bind(1, m_search - kMaxSearchesUnused);
-        if ((rc = unused.step()) != SQLITE_DONE)
-            return failed(rc);
-        bool counted = false;
-        const int64_t rows = scalar(m_db, "SELECT count(*) FROM digest", &counted);
-        if (!counted)
-            return failed(sqlite3_errcode(m_db));
-        if (rows > kMaxRows) {
-            Statement oldest(m_db, "DELETE FROM digest WHERE (device, inode) IN "
-                                   "(SELECT device, inode FROM digest ORDER BY last_used LIMIT ?1)");
-            if (!oldest.ok())
-                return failed(sqlite3_errcode(m_db));
-            oldest.bind(1, rows - kMaxRows);
-            if ((rc = oldest.step()) != SQLITE_DONE)
-                return failed(rc);
-        }
-    }
-    if ((rc = exec(m_db, "COMMIT")) != SQLITE_OK)
-        return failed(rc);
-    m_recorded.clear();
+    m_inTransaction = false;
     return true;
 }
 
 int64_t TDigestCache::rowCount()
 {
+    std::lock_guard lock(m_mutex);
     return m_db ? scalar(m_db, "SELECT count(*) FROM digest") : 0;
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace brx {
 
@@ -62,8 +62,11 @@ bool DigestsDiffer(const TFileDigests &a, const TFileDigests &b);
 // Bounded: a row not used for kMaxSearchesUnused searches is dropped, and of
 // more than kMaxRows rows the least recently used go.
 //
-// One search opens the cache once, looks up its candidates, records what it
-// read and writes everything in one transaction at the end.
+// One search opens the cache once, which starts one write transaction; looks
+// up its candidates; records what it reads (written in batches inside that
+// transaction, so memory stays small); and commits at the end. A cache that is
+// destroyed without commit() leaves the file as it was. Another search running
+// at the same time goes without the cache.
 class TDigestCache
 {
 public:
@@ -82,53 +85,51 @@ public:
     TDigestCache(const TDigestCache &) = delete;
     TDigestCache &operator=(const TDigestCache &) = delete;
 
-    // The digests kept for each key, where the key matches the entry exactly.
-    // Safe to call from one thread at a time, before any record().
-    std::vector<std::optional<TFileDigests>> lookup(const std::vector<TDigestKey> &keys);
-    // What lookup found for key, if anything.
-    std::optional<TFileDigests> known(const TDigestKey &key) const;
+    // The digests kept for key, when the entry matches key in every field;
+    // the entry counts as used. Thread-safe.
+    std::optional<TFileDigests> find(const TDigestKey &key);
+    // The file of key, which find() knew, is read again: what record() gets
+    // for it is completed by the parts the entry knows. Call before record().
+    void completeLater(const TDigestKey &key);
 
-    // Keeps the digests read in this search, completed by what lookup found
-    // for the same key; written by commit(). Thread-safe.
+    // Keeps the digests read in this search. Thread-safe.
     void record(const TDigestKey &key, const TFileDigests &digests);
 
-    // Writes what was recorded, marks what was used and drops stale rows, in
-    // one transaction. False when that failed; the file then stays as it was
-    // (or, when it turned out damaged, is removed).
+    // Writes what was recorded, marks the search and drops stale rows. False
+    // when that failed; the file then stays as it was before the search (or,
+    // when it turned out damaged, is removed).
     bool commit();
 
     // Rows in the file (for tests and the benchmark).
     int64_t rowCount();
 
 private:
-    TDigestCache(sqlite3 *db, const QString &path, int64_t scanStartNs);
-    static sqlite3 *openDatabase(const QString &path);
-    bool prepareSearch();
-    bool createSchema();
-    void dropDamaged(int code);
-
-    struct KeyHash
-    {
-        size_t operator()(const std::pair<uint64_t, uint64_t> &k) const noexcept
-        {
-            return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
-        }
-    };
-    struct Found
-    {
-        TDigestKey key;
-        TFileDigests digests;
-        int64_t lastUsed = 0;
-    };
+    struct Row;
     using FileId = std::pair<uint64_t, uint64_t>;
 
+    TDigestCache(sqlite3 *db, const QString &path, int64_t scanStartNs);
+    static sqlite3 *openDatabase(const QString &path);
+    bool checkFile();
+    bool createSchema();
+    bool startSearch();
+    void closeDatabase();
+    void failed(int code);
+    std::optional<Row> readRow(const TDigestKey &key);
+    bool flushLocked();
+
     sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_select = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    sqlite3_stmt *m_markUsed = nullptr;
+    bool m_inTransaction = false;
+    bool m_rebuilt = false; // the file was made anew during this search
     QString m_path;
     int64_t m_scanStartNs = 0;
     int64_t m_search = 0; // the number of this search
-    std::unordered_map<FileId, Found, KeyHash> m_found;
-    mutable std::mutex m_mutex; // guards m_recorded
-    std::vector<std::pair<TDigestKey, TFileDigests>> m_recorded;
+    std::mutex m_mutex;   // guards everything below and the connection after open()
+    std::vector<FileId> m_complete;
+    bool m_completeSorted = false;
+    std::vector<std::pair<TDigestKey, TFileDigests>> m_recorded; // not yet written
 };
 
 } // namespace brx

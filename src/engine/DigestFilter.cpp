@@ -54,23 +54,22 @@ TDigestKey digestKeyOf(const dataTp &rec)
 
 size_t RuleOutByDigests(TScannedList &candidates, TDigestCache &cache)
 {
-    std::vector<TDigestKey> keys;
-    keys.reserve(candidates.size());
-    for (const ScannedRecPtr &rec : candidates)
-        keys.push_back(digestKeyOf(static_cast<const dataTp &>(*rec)));
-    const std::vector<std::optional<TFileDigests>> found = cache.lookup(keys);
-
     size_t ruledOut = 0;
+    std::vector<std::optional<TFileDigests>> found;
     for (size_t from = 0; from < candidates.size();) {
         size_t to = from + 1;
         while (to < candidates.size() && candidates[to]->Size == candidates[from]->Size)
             ++to;
-        const std::vector<std::optional<TFileDigests>> run(found.begin() + ptrdiff_t(from), found.begin() + ptrdiff_t(to));
-        const std::vector<char> apart = SetApartByDigests(run);
+        found.clear();
+        for (size_t k = from; k < to; ++k)
+            found.push_back(cache.find(digestKeyOf(static_cast<const dataTp &>(*candidates[k]))));
+        const std::vector<char> apart = SetApartByDigests(found);
         for (size_t k = from; k < to; ++k) {
             if (apart[k - from]) {
                 candidates[k].reset();
                 ++ruledOut;
+            } else if (found[k - from]) {
+                cache.completeLater(digestKeyOf(static_cast<const dataTp &>(*candidates[k])));
             }
         }
         from = to;

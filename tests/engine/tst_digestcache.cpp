@@ -222,10 +222,10 @@ void TestDigestCache::keyMustMatchInEveryField()
     }
     auto cache = TDigestCache::open(path, nowNs());
     QVERIFY(cache);
-    const auto found = cache->lookup({changed});
-    QCOMPARE(found.front().has_value(), changed == kKey);
-    if (found.front())
-        QCOMPARE(found.front()->Head, someDigests().Head);
+    const auto found = cache->find(changed);
+    QCOMPARE(found.has_value(), changed == kKey);
+    if (found)
+        QCOMPARE(found->Head, someDigests().Head);
 }
 
 void TestDigestCache::secondSearchReadsNothingOfFilesSetApart()
@@ -410,7 +410,7 @@ void TestDigestCache::filesWrittenDuringTheSearchAreNotKept()
     cache->record(old, someDigests());
     QVERIFY(cache->commit());
     QCOMPARE(cache->rowCount(), 1);
-    QVERIFY(cache->lookup({old}).front().has_value());
+    QVERIFY(cache->find(old).has_value());
 }
 
 void TestDigestCache::rowsUnusedForManySearchesAreDropped()
@@ -428,12 +428,12 @@ void TestDigestCache::rowsUnusedForManySearchesAreDropped()
     for (int search = 0; search < TDigestCache::kMaxSearchesUnused + 1; ++search) {
         auto cache = TDigestCache::open(path, nowNs());
         QVERIFY(cache);
-        QVERIFY(cache->lookup({used}).front().has_value());
+        QVERIFY(cache->find(used).has_value());
         QVERIFY(cache->commit());
     }
     auto cache = TDigestCache::open(path, nowNs());
     QCOMPARE(cache->rowCount(), 1);
-    QVERIFY(!cache->lookup({kKey}).front().has_value());
+    QVERIFY(!cache->find(kKey).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestDigestCache)
