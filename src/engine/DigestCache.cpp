@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace brx {
 
@@ -173,6 +175,13 @@ sqlite3 *TDigestCache::openDatabase(const QString &path)
 
 std::unique_ptr<TDigestCache> TDigestCache::open(const QString &path, int64_t scanStartNs)
 {
+    // Its pages are looked up in no particular order: on a cold disk one
+    // read of the whole file ahead, in the background, costs far less.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
     sqlite3 *db = openDatabase(path);
     if (!db)
         return nullptr;
@@ -310,6 +319,8 @@ std::optional<TDigestCache::Row> TDigestCache::readRow(const TDigestKey &key)
 
 std::optional<TFileDigests> TDigestCache::find(const TDigestKey &key)
 {
+    if (!key.known())
+        return std::nullopt;
     std::lock_guard lock(m_mutex);
     const std::optional<Row> row = readRow(key);
     if (!row)
@@ -338,7 +349,8 @@ void TDigestCache::completeLater(const TDigestKey &key)
 
 void TDigestCache::record(const TDigestKey &key, const TFileDigests &digests)
 {
-    if (digests.empty() || key.ModifyNs >= m_scanStartNs - kRacyNs || key.ChangeNs >= m_scanStartNs - kRacyNs)
+    if (digests.empty() || !key.known() || key.ModifyNs >= m_scanStartNs - kRacyNs
+        || key.ChangeNs >= m_scanStartNs - kRacyNs)
         return;
     std::lock_guard lock(m_mutex);
     if (!m_inTransaction)

@@ -27,6 +27,8 @@ struct TDigestKey
     int64_t ChangeNs = 0;
 
     bool operator==(const TDigestKey &) const = default;
+    // A key made without a scan (no physical file or no times) matches nothing.
+    bool known() const { return (Device != 0 || Inode != 0) && ChangeNs != 0; }
 };
 
 // 64-bit XXH3 digests of parts of one file's content. Each part is known
