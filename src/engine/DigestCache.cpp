@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace brx {
@@ -338,6 +339,37 @@ std::optional<TFileDigests> TDigestCache::find(const TDigestKey &key)
         }
     }
     return row->digests;
+}
+
+bool TDigestCache::trustsDevice(uint64_t device, const char *path)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &[known, trusted] : m_devices)
+        if (known == device)
+            return trusted;
+    struct statfs fs;
+    bool trusted = statfs(path, &fs) == 0;
+    if (trusted) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x4d44:     // FAT: inode numbers are handed out anew at each mount
+        case 0x2011BAB0: // exFAT: the same
+        case 0x65735546: // FUSE: up to the file system
+        case 0x6969:     // NFS: times of the server's clock
+        case 0x517B:     // SMB
+        case 0xFF534D42: // CIFS
+        case 0xFE534D42: // SMB2
+        case 0x01021997: // 9P
+        case 0x00C36400: // Ceph
+        case 0x5346414F: // AFS
+        case 0x786F4256: // VirtualBox shared folders
+            trusted = false;
+            break;
+        default:
+            break;
+        }
+    }
+    m_devices.emplace_back(device, trusted);
+    return trusted;
 }
 
 void TDigestCache::completeLater(const TDigestKey &key)

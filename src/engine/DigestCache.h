@@ -94,6 +94,12 @@ public:
     // for it is completed by the parts the entry knows. Call before record().
     void completeLater(const TDigestKey &key);
 
+    // Whether keys of files on this device can be trusted (path names one of
+    // its files): not on FAT, exFAT, FUSE or network file systems, whose inode
+    // numbers may be made up anew at each mount, or whose times come from
+    // another computer's clock. Asks the file system once per device. Thread-safe.
+    bool trustsDevice(uint64_t device, const char *path);
+
     // Keeps the digests read in this search. Thread-safe.
     void record(const TDigestKey &key, const TFileDigests &digests);
 
@@ -129,6 +135,7 @@ private:
     int64_t m_scanStartNs = 0;
     int64_t m_search = 0; // the number of this search
     std::mutex m_mutex;   // guards everything below and the connection after open()
+    std::vector<std::pair<uint64_t, bool>> m_devices; // verdicts of trustsDevice
     std::vector<FileId> m_complete;
     bool m_completeSorted = false;
     std::vector<std::pair<TDigestKey, TFileDigests>> m_recorded; // not yet written

@@ -47,9 +47,20 @@ std::vector<char> SetApartByDigests(const std::vector<std::optional<TFileDigests
     return apart;
 }
 
-TDigestKey digestKeyOf(const dataTp &rec)
+TDigestKey digestKeyOf(const dataTp &rec, TDigestCache &cache)
 {
-    return {rec.Device, rec.Inode, rec.Size, rec.ModifyNs, rec.ChangeNs};
+    TDigestKey key{rec.Device, rec.Inode, rec.Size, rec.ModifyNs, rec.ChangeNs};
+    if (!cache.trustsDevice(rec.Device, rec.PathBytes()))
+        key.ChangeNs = 0;
+    return key;
+}
+
+TDigestKey digestKeyOf(const TWorkFile &file, TDigestCache &cache)
+{
+    TDigestKey key{file.Device, file.Inode, file.Size, file.ModifyNs, file.ChangeNs};
+    if (!cache.trustsDevice(file.Device, file.Path.constData()))
+        key.ChangeNs = 0;
+    return key;
 }
 
 size_t RuleOutByDigests(TScannedList &candidates, TDigestCache &cache)
@@ -62,14 +73,14 @@ size_t RuleOutByDigests(TScannedList &candidates, TDigestCache &cache)
             ++to;
         found.clear();
         for (size_t k = from; k < to; ++k)
-            found.push_back(cache.find(digestKeyOf(static_cast<const dataTp &>(*candidates[k]))));
+            found.push_back(cache.find(digestKeyOf(static_cast<const dataTp &>(*candidates[k]), cache)));
         const std::vector<char> apart = SetApartByDigests(found);
         for (size_t k = from; k < to; ++k) {
             if (apart[k - from]) {
                 candidates[k].reset();
                 ++ruledOut;
             } else if (found[k - from]) {
-                cache.completeLater(digestKeyOf(static_cast<const dataTp &>(*candidates[k])));
+                cache.completeLater(digestKeyOf(static_cast<const dataTp &>(*candidates[k]), cache));
             }
         }
         from = to;

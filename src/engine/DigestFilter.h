@@ -3,6 +3,7 @@
 #include "engine/ContentClassifier.h"
 #include "engine/DigestCache.h"
 #include "engine/ScannedFile.h"
+#include "engine/SearchContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,10 @@ std::vector<char> SetApartByDigests(const std::vector<std::optional<TFileDigests
 // have no duplicate and need not be read. Returns how many were taken out.
 size_t RuleOutByDigests(TScannedList &candidates, TDigestCache &cache);
 
-// The key of a scanned file of the true-duplicate mode.
-TDigestKey digestKeyOf(const dataTp &rec);
+// The key of a file of the true-duplicate mode; one that matches nothing when
+// the cache does not trust the file's device.
+TDigestKey digestKeyOf(const dataTp &rec, TDigestCache &cache);
+TDigestKey digestKeyOf(const TWorkFile &file, TDigestCache &cache);
 
 // Takes digests of what a classification of files of one size reads anyway
 // and records them in the cache when it is done. Files are given by their

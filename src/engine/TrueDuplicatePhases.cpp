@@ -214,7 +214,7 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
                 std::vector<TDigestKey> keys;
                 keys.reserve(to - from);
                 for (size_t k = from; k < to; ++k)
-                    keys.push_back(digestKeyOf(data(k)));
+                    keys.push_back(digestKeyOf(data(k), *cache));
                 TDigestCollector digests(*cache, std::move(keys), cand[from]->Size);
                 TClassifyOptions withDigests = options;
                 digests.attach(withDigests);
@@ -377,7 +377,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 if (ctx.DigestCache) {
                     std::vector<TDigestKey> keys;
                     for (const TWorkFile &f : group.Files)
-                        keys.push_back({f.Device, f.Inode, f.Size, f.ModifyNs, f.ChangeNs});
+                        keys.push_back(digestKeyOf(f, *ctx.DigestCache));
                     digests.emplace(*ctx.DigestCache, std::move(keys), size);
                     digests->attach(options);
                 }
