@@ -36,29 +36,18 @@ constexpr char kStateTable[] = "CREATE TABLE state(search INTEGER NOT NULL)";
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql)
-    {
-        m_code = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
-    }
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     bool ok() const { return m_stmt != nullptr; }
-    int prepareCode() const { return m_code; }
     sqlite3_stmt *get() const { return m_stmt; }
-    void bind(int i, int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
     int64_t column(int i) const { return sqlite3_column_int64(m_stmt, i); }
     int step() { return sqlite3_step(m_stmt); }
-    void reset()
-    {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
-    int m_code = SQLITE_OK;
 };
 
 int exec(sqlite3 *db, const char *sql)
@@ -69,8 +58,8 @@ int exec(sqlite3 *db, const char *sql)
 // The fields of a row in their stored order, without the check value.
 std::array<int64_t, 12> rowFields(const TDigestKey &k, const TFileDigests &d, int64_t lastUsed)
 {
-    return {int64_t(k.Device), int64_t(k.Inode), k.Size,         k.ModifyNs,          k.ChangeNs,     d.HeadLength,
-            int64_t(d.Head),   d.TailLength,     int64_t(d.Tail), int64_t(d.HasBody), int64_t(d.Body), lastUsed};
+    return { int64_t(k.Device), int64_t(k.Inode), k.Size, k.ModifyNs, k.ChangeNs, d.HeadLength,
+        int64_t(d.Head), d.TailLength, int64_t(d.Tail), int64_t(d.HasBody), int64_t(d.Body), lastUsed };
 }
 
 // Guards the digests of a row against damage that SQLite cannot see; the
@@ -148,7 +137,7 @@ TDigestCache::~TDigestCache()
 
 void TDigestCache::closeDatabase()
 {
-    for (sqlite3_stmt **s : {&m_select, &m_insert, &m_markUsed}) {
+    for (sqlite3_stmt **s : { &m_select, &m_insert, &m_markUsed }) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -169,7 +158,7 @@ sqlite3 *TDigestCache::openDatabase(const QString &path)
         return nullptr;
     }
     // Another search of another instance may be writing: wait a little, then go without.
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, 500);
     exec(db, "PRAGMA synchronous = NORMAL");
     return db;
 }
@@ -178,7 +167,8 @@ std::unique_ptr<TDigestCache> TDigestCache::open(const QString &path, int64_t sc
 {
     // Its pages are looked up in no particular order: on a cold disk one
     // read of the whole file ahead, in the background, costs far less.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
         ::close(fd);
@@ -208,8 +198,8 @@ bool TDigestCache::checkFile()
             if (!createSchema())
                 return false;
         } else if (app != kApplicationId || version != kSchemaVersion
-                   || schemaText(m_db, "digest") != QLatin1String(kDigestTable)
-                   || schemaText(m_db, "state") != QLatin1String(kStateTable)) {
+            || schemaText(m_db, "digest") != QLatin1String(kDigestTable)
+            || schemaText(m_db, "state") != QLatin1String(kStateTable)) {
             failed(SQLITE_NOTADB);
             continue;
         }
@@ -254,9 +244,10 @@ bool TDigestCache::startSearch()
     const bool ok = rc == SQLITE_OK
         && prepare("SELECT size, mtime_ns, ctime_ns, head_length, head, tail_length, tail, has_body, body, "
                    "last_used, checksum FROM digest WHERE device = ?1 AND inode = ?2",
-                   &m_select)
-        && prepare("INSERT OR REPLACE INTO digest VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
-                   &m_insert)
+            &m_select)
+        && prepare(
+            "INSERT OR REPLACE INTO digest VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+            &m_insert)
         && prepare("UPDATE digest SET last_used = ?3 WHERE device = ?1 AND inode = ?2", &m_markUsed);
     if (!ok)
         failed(rc != SQLITE_OK ? rc : sqlite3_errcode(m_db));
@@ -272,9 +263,10 @@ void TDigestCache::failed(int code)
     closeDatabase();
     m_complete.clear();
     m_recorded.clear();
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_NOMEM)
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL
+        || primary == SQLITE_NOMEM)
         return;
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
         QFile::remove(m_path + QLatin1String(suffix));
     if (QFile::exists(m_path))
         return;
@@ -299,7 +291,7 @@ std::optional<TDigestCache::Row> TDigestCache::readRow(const TDigestKey &key)
     std::optional<Row> row;
     if (rc == SQLITE_ROW) {
         const auto column = [&](int i) { return sqlite3_column_int64(m_select, i); };
-        const TDigestKey stored{key.Device, key.Inode, column(0), column(1), column(2)};
+        const TDigestKey stored { key.Device, key.Inode, column(0), column(1), column(2) };
         TFileDigests d;
         d.HeadLength = column(3);
         d.Head = uint64_t(column(4));
@@ -310,7 +302,7 @@ std::optional<TDigestCache::Row> TDigestCache::readRow(const TDigestKey &key)
         const bool sound = checkValue(stored, d) == column(10) && d.HeadLength >= 0 && d.TailLength >= 0
             && d.HeadLength <= key.Size && d.TailLength <= key.Size;
         if (sound && stored == key)
-            row = Row{d, column(9)};
+            row = Row { d, column(9) };
     }
     sqlite3_reset(m_select);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -351,11 +343,11 @@ bool TDigestCache::trustsDevice(uint64_t device, const char *path)
     bool trusted = statfs(path, &fs) == 0;
     if (trusted) {
         switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0x4d44:     // FAT: inode numbers are handed out anew at each mount
+        case 0x4d44: // FAT: inode numbers are handed out anew at each mount
         case 0x2011BAB0: // exFAT: the same
         case 0x65735546: // FUSE: up to the file system
-        case 0x6969:     // NFS: times of the server's clock
-        case 0x517B:     // SMB
+        case 0x6969: // NFS: times of the server's clock
+        case 0x517B: // SMB
         case 0xFF534D42: // CIFS
         case 0xFE534D42: // SMB2
         case 0x01021997: // 9P
@@ -375,7 +367,7 @@ bool TDigestCache::trustsDevice(uint64_t device, const char *path)
 void TDigestCache::completeLater(const TDigestKey &key)
 {
     std::lock_guard lock(m_mutex);
-    m_complete.push_back({key.Device, key.Inode});
+    m_complete.push_back({ key.Device, key.Inode });
     m_completeSorted = false;
 }
 
@@ -407,7 +399,7 @@ bool TDigestCache::flushLocked()
             < std::pair(int64_t(b.first.Device), int64_t(b.first.Inode));
     });
     for (auto &[key, digests] : m_recorded) {
-        if (std::binary_search(m_complete.begin(), m_complete.end(), FileId{key.Device, key.Inode})) {
+        if (std::binary_search(m_complete.begin(), m_complete.end(), FileId { key.Device, key.Inode })) {
             if (const std::optional<Row> old = readRow(key))
                 digests.completeFrom(old->digests);
             if (!m_inTransaction)
@@ -433,15 +425,18 @@ bool TDigestCache::commit()
     std::lock_guard lock(m_mutex);
     if (!flushLocked())
         return false;
-    bool ok = exec(m_db, ("DELETE FROM digest WHERE last_used < " + QByteArray::number(m_search - kMaxSearchesUnused))
-                             .constData())
+    bool ok
+        = exec(m_db,
+              ("DELETE FROM digest WHERE last_used < " + QByteArray::number(m_search - kMaxSearchesUnused))
+                  .constData())
         == SQLITE_OK;
     int64_t rows = 0;
     if (ok)
         rows = scalar(m_db, "SELECT count(*) FROM digest", &ok);
     if (ok && rows > kMaxRows) {
-        const QByteArray oldest = "DELETE FROM digest WHERE (device, inode) IN (SELECT device, inode FROM digest "
-                                  "ORDER BY last_used LIMIT "
+        const QByteArray oldest
+            = "DELETE FROM digest WHERE (device, inode) IN (SELECT device, inode FROM digest "
+              "ORDER BY last_used LIMIT "
             + QByteArray::number(rows - kMaxRows) + ")";
         ok = exec(m_db, oldest.constData()) == SQLITE_OK;
     }

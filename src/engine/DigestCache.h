@@ -39,7 +39,7 @@ struct TFileDigests
     uint64_t Head = 0;
     int64_t TailLength = 0; // the last TailLength bytes
     uint64_t Tail = 0;
-    bool HasBody = false;   // bytes [HeadLength, size): with the head, the whole file
+    bool HasBody = false; // bytes [HeadLength, size): with the head, the whole file
     uint64_t Body = 0;
 
     bool empty() const { return HeadLength == 0 && TailLength == 0 && !HasBody; }
@@ -134,7 +134,7 @@ private:
     QString m_path;
     int64_t m_scanStartNs = 0;
     int64_t m_search = 0; // the number of this search
-    std::mutex m_mutex;   // guards everything below and the connection after open()
+    std::mutex m_mutex; // guards everything below and the connection after open()
     std::vector<std::pair<uint64_t, bool>> m_devices; // verdicts of trustsDevice
     std::vector<FileId> m_complete;
     bool m_completeSorted = false;

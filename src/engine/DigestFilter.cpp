@@ -11,7 +11,7 @@ struct TDigestCollector::File
 {
     TFileDigests digests;
     XXH3_state_t *body = nullptr; // the body read so far, when it takes several rounds
-    int64_t bodyEnd = 0;          // where the body read so far ends
+    int64_t bodyEnd = 0; // where the body read so far ends
 };
 
 std::vector<char> SetApartByDigests(const std::vector<std::optional<TFileDigests>> &sameSize)
@@ -28,9 +28,8 @@ std::vector<char> SetApartByDigests(const std::vector<std::optional<TFileDigests
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return std::tie(sameSize[a]->Head, a) < std::tie(sameSize[b]->Head, b);
-    });
+    std::sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return std::tie(sameSize[a]->Head, a) < std::tie(sameSize[b]->Head, b); });
     for (size_t from = 0; from < n;) {
         size_t to = from + 1;
         while (to < n && sameSize[order[to]]->Head == sameSize[order[from]]->Head)
@@ -49,7 +48,7 @@ std::vector<char> SetApartByDigests(const std::vector<std::optional<TFileDigests
 
 TDigestKey digestKeyOf(const dataTp &rec, TDigestCache &cache)
 {
-    TDigestKey key{rec.Device, rec.Inode, rec.Size, rec.ModifyNs, rec.ChangeNs};
+    TDigestKey key { rec.Device, rec.Inode, rec.Size, rec.ModifyNs, rec.ChangeNs };
     if (!cache.trustsDevice(rec.Device, rec.PathBytes()))
         key.ChangeNs = 0;
     return key;
@@ -57,7 +56,7 @@ TDigestKey digestKeyOf(const dataTp &rec, TDigestCache &cache)
 
 TDigestKey digestKeyOf(const TWorkFile &file, TDigestCache &cache)
 {
-    TDigestKey key{file.Device, file.Inode, file.Size, file.ModifyNs, file.ChangeNs};
+    TDigestKey key { file.Device, file.Inode, file.Size, file.ModifyNs, file.ChangeNs };
     if (!cache.trustsDevice(file.Device, file.Path.constData()))
         key.ChangeNs = 0;
     return key;
@@ -106,12 +105,12 @@ TDigestCollector::~TDigestCollector()
 
 void TDigestCollector::attach(TClassifyOptions &options)
 {
-    options.partRead = [this](int member, TContentPart part, int64_t offset, const char *bytes, int64_t length) {
-        partRead(member, part, offset, bytes, length);
-    };
+    options.partRead = [this](int member, TContentPart part, int64_t offset, const char *bytes,
+                           int64_t length) { partRead(member, part, offset, bytes, length); };
 }
 
-void TDigestCollector::partRead(int member, TContentPart part, int64_t offset, const char *bytes, int64_t length)
+void TDigestCollector::partRead(
+    int member, TContentPart part, int64_t offset, const char *bytes, int64_t length)
 {
     if (member < 0 || size_t(member) >= m_files.size())
         return;

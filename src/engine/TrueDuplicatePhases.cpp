@@ -264,8 +264,7 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
     forEachRun(cand, sameSizeAndCrc, [&](size_t from, size_t to) {
         TWorkGroup work;
         for (size_t k = from; k < to; ++k) {
-            if (cand[k]->Size > limit || classOf(k) >= 0)
-            {
+            if (cand[k]->Size > limit || classOf(k) >= 0) {
                 const auto &rec = static_cast<const dataTp &>(*cand[k]);
                 work.Files.push_back({rec.Path().toByteArray(), rec.Size, rec.FileDate, rec.Index, classOf(k),
                                       rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs});

@@ -62,9 +62,9 @@ private:
 
 struct NoHost final : IPhaseHost, IComparisonHost
 {
-    void postProgress(int64_t, int64_t) override {}
-    void OnCheckContent(int) override {}
-    void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override {}
+    void postProgress(int64_t, int64_t) override { }
+    void OnCheckContent(int) override { }
+    void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override { }
 };
 
 // One true-duplicate search over the given files, phase after phase as the
@@ -73,7 +73,11 @@ struct NoHost final : IPhaseHost, IComparisonHost
 // may be kept in the cache.
 struct Search
 {
-    explicit Search(const QString &cache, int64_t large = 5242880) : cachePath(cache), largeFrom(large) {}
+    explicit Search(const QString &cache, int64_t large = 5242880)
+        : cachePath(cache)
+        , largeFrom(large)
+    {
+    }
     QString cachePath;
     int64_t largeFrom; // minFileSizeToMultithreading
     CountingReader reader;
@@ -109,8 +113,8 @@ struct Search
         cacheOpened = ctx.DigestCache != nullptr;
         PhaseCollectData(ctx, host, reader);
         PhaseBuildWorkList(ctx, host);
-        std::atomic<bool> skip{false};
-        const std::atomic<bool> assumeSame{false};
+        std::atomic<bool> skip { false };
+        const std::atomic<bool> assumeSame { false };
         if (!ctx.WorkList.empty())
             CompareContent(ctx, host, reader, skip, assumeSame);
         ctx.saveDigestCache();
@@ -141,7 +145,7 @@ bool execSql(const QString &path, const char *sql)
     return ok;
 }
 
-const TDigestKey kKey{7, 42, 1000, 111, 222};
+const TDigestKey kKey { 7, 42, 1000, 111, 222 };
 
 TFileDigests someDigests()
 {
@@ -171,6 +175,7 @@ private slots:
     void unusableDataFolderMeansNoCache();
     void filesWrittenDuringTheSearchAreNotKept();
     void rowsUnusedForManySearchesAreDropped();
+    void concurrentSearchGoesWithoutAndUncommittedLeavesNothing();
 };
 
 void TestDigestCache::digestsOnlySetApartWhatDiffers()
@@ -185,28 +190,29 @@ void TestDigestCache::digestsOnlySetApartWhatDiffers()
     };
     using List = std::vector<std::optional<TFileDigests>>;
     // Different heads: each file is alone.
-    QCOMPARE(SetApartByDigests(List{head(1), head(2), head(3)}), (std::vector<char>{1, 1, 1}));
+    QCOMPARE(SetApartByDigests(List { head(1), head(2), head(3) }), (std::vector<char> { 1, 1, 1 }));
     // Equal heads prove nothing; a tail known on one side only proves nothing either.
-    QCOMPARE(SetApartByDigests(List{head(1), head(1), head(2)}), (std::vector<char>{0, 0, 1}));
-    QCOMPARE(SetApartByDigests(List{head(1, 4096, 5), head(1), head(1, 4096, 6)}), (std::vector<char>{0, 0, 0}));
-    QCOMPARE(SetApartByDigests(List{head(1, 4096, 5), head(1, 4096, 6)}), (std::vector<char>{1, 1}));
+    QCOMPARE(SetApartByDigests(List { head(1), head(1), head(2) }), (std::vector<char> { 0, 0, 1 }));
+    QCOMPARE(SetApartByDigests(List { head(1, 4096, 5), head(1), head(1, 4096, 6) }),
+        (std::vector<char> { 0, 0, 0 }));
+    QCOMPARE(SetApartByDigests(List { head(1, 4096, 5), head(1, 4096, 6) }), (std::vector<char> { 1, 1 }));
     // A file without digests may equal anyone: nobody is set apart.
-    QCOMPARE(SetApartByDigests(List{head(1), head(2), std::nullopt}), (std::vector<char>{0, 0, 0}));
+    QCOMPARE(SetApartByDigests(List { head(1), head(2), std::nullopt }), (std::vector<char> { 0, 0, 0 }));
     // Heads over different lengths are not compared.
     TFileDigests shortHead = *head(2);
     shortHead.HeadLength = 100;
-    QCOMPARE(SetApartByDigests(List{head(1), shortHead}), (std::vector<char>{0, 0}));
+    QCOMPARE(SetApartByDigests(List { head(1), shortHead }), (std::vector<char> { 0, 0 }));
 }
 
 void TestDigestCache::keyMustMatchInEveryField_data()
 {
     QTest::addColumn<TDigestKey>("changed");
     QTest::newRow("same") << kKey;
-    QTest::newRow("device") << TDigestKey{8, 42, 1000, 111, 222};
-    QTest::newRow("inode") << TDigestKey{7, 43, 1000, 111, 222};
-    QTest::newRow("size") << TDigestKey{7, 42, 1001, 111, 222};
-    QTest::newRow("modification time") << TDigestKey{7, 42, 1000, 112, 222};
-    QTest::newRow("status-change time") << TDigestKey{7, 42, 1000, 111, 223};
+    QTest::newRow("device") << TDigestKey { 8, 42, 1000, 111, 222 };
+    QTest::newRow("inode") << TDigestKey { 7, 43, 1000, 111, 222 };
+    QTest::newRow("size") << TDigestKey { 7, 42, 1001, 111, 222 };
+    QTest::newRow("modification time") << TDigestKey { 7, 42, 1000, 112, 222 };
+    QTest::newRow("status-change time") << TDigestKey { 7, 42, 1000, 111, 223 };
 }
 
 void TestDigestCache::keyMustMatchInEveryField()
@@ -236,37 +242,37 @@ void TestDigestCache::secondSearchReadsNothingOfFilesSetApart()
     const QByteArray same = bytes(3000, 1);
     QStringList files = {
         tree.file("a1", same), tree.file("a2", same), // identical
-        tree.file("b", bytes(3000, 2)),                // same size, other head
-        tree.file("c1", bytes(9000, 3)),               // equal heads, other bodies
+        tree.file("b", bytes(3000, 2)), // same size, other head
+        tree.file("c1", bytes(9000, 3)), // equal heads, other bodies
         tree.file("c2", bytes(9000, 3).left(8000) + bytes(1000, 9)),
         tree.file("l1", bytes(100000, 4)), // large: equal heads, other tails
-        tree.file("l2", bytes(100000, 4).left(90000) + bytes(10000, 5)),
-        tree.file("m1", bytes(70000, 6)), tree.file("m2", bytes(70000, 6)), // large and identical
+        tree.file("l2", bytes(100000, 4).left(90000) + bytes(10000, 5)), tree.file("m1", bytes(70000, 6)),
+        tree.file("m2", bytes(70000, 6)), // large and identical
     };
     const QString expected = QStringLiteral("a1,a2|m1,m2");
 
-    Search first{cache, 60000};
+    Search first { cache, 60000 };
     QCOMPARE(first.run(files), expected);
     QVERIFY(first.cacheOpened);
-    for (const char *name : {"a1", "a2", "b", "c1", "c2", "l1", "l2", "m1", "m2"})
+    for (const char *name : { "a1", "a2", "b", "c1", "c2", "l1", "l2", "m1", "m2" })
         QVERIFY2(first.reads(name) > 0, name);
 
-    Search second{cache, 60000};
+    Search second { cache, 60000 };
     QCOMPARE(second.run(files), expected);
-    for (const char *name : {"b", "c1", "c2", "l1", "l2"})
+    for (const char *name : { "b", "c1", "c2", "l1", "l2" })
         QVERIFY2(second.reads(name) == 0, name);
     // Files that still look identical are compared byte for byte, whole.
-    for (const char *name : {"a1", "a2", "m1", "m2"})
+    for (const char *name : { "a1", "a2", "m1", "m2" })
         QVERIFY2(second.reads(name) > 0, name);
 
     // Without the cache everything is read again, with the same result.
-    Search off{QString(), 60000};
+    Search off { QString(), 60000 };
     QCOMPARE(off.run(files), expected);
     QVERIFY(off.reads("b") > 0 && off.reads("l2") > 0);
 
     // A new file of a known size may equal any of them: the whole size is read.
     files << tree.file("b2", bytes(3000, 7));
-    Search third{cache, 60000};
+    Search third { cache, 60000 };
     QCOMPARE(third.run(files), expected);
     QVERIFY(third.reads("b") > 0 && third.reads("b2") > 0);
     QCOMPARE(third.reads("c1"), 0);
@@ -286,9 +292,9 @@ void TestDigestCache::changedFileIsReadAgain()
     TempTree tree;
     const QString cache = tree.path("digests.sqlite");
     const QByteArray x = bytes(5000, 1);
-    const QStringList files = {tree.file("x", x), tree.file("y", bytes(5000, 2)),
-                               tree.file("z", bytes(6000, 3)), tree.file("w", bytes(6000, 4))};
-    Search first{cache};
+    const QStringList files = { tree.file("x", x), tree.file("y", bytes(5000, 2)),
+        tree.file("z", bytes(6000, 3)), tree.file("w", bytes(6000, 4)) };
+    Search first { cache };
     QCOMPARE(first.run(files), QString());
 
     // Afterwards one file equals x; its cached digests say it does not.
@@ -299,12 +305,12 @@ void TestDigestCache::changedFileIsReadAgain()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QCOMPARE(f.write(x), qint64(x.size()));
         f.close();
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
         QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(files[1]).constData(), times, 0) == 0);
     } else if (change == "inode") {
         QVERIFY(lstat(QFile::encodeName(files[1]).constData(), &before) == 0);
         const QString fresh = tree.file("fresh", x);
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
         QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0) == 0);
         QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(files[1]).constData()) == 0);
     } else {
@@ -314,7 +320,7 @@ void TestDigestCache::changedFileIsReadAgain()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(x);
     }
-    Search second{cache};
+    Search second { cache };
     QCOMPARE(second.run(files), change == "size" ? QStringLiteral("x,z") : QStringLiteral("x,y"));
 }
 
@@ -337,8 +343,9 @@ void TestDigestCache::damagedCacheIsIgnoredAndRebuilt()
     // a1 and a2 are identical: digests that were trusted after the damage
     // could only lose that group.
     const QByteArray same = bytes(200000, 1);
-    const QStringList files = {tree.file("a1", same), tree.file("a2", same), tree.file("b", bytes(200000, 2))};
-    Search first{cache};
+    const QStringList files
+        = { tree.file("a1", same), tree.file("a2", same), tree.file("b", bytes(200000, 2)) };
+    Search first { cache };
     QCOMPARE(first.run(files), QStringLiteral("a1,a2"));
 
     if (damage == "garbage") {
@@ -353,18 +360,19 @@ void TestDigestCache::damagedCacheIsIgnoredAndRebuilt()
         QVERIFY(QFile::remove(cache));
         QVERIFY(execSql(cache, "CREATE TABLE digest(x); INSERT INTO digest VALUES(1)"));
     } else if (damage == "row") {
-        QVERIFY(execSql(cache, "UPDATE digest SET head = head + 1, tail = tail + 1 "
-                                "WHERE inode = (SELECT min(inode) FROM digest)"));
+        QVERIFY(execSql(cache,
+            "UPDATE digest SET head = head + 1, tail = tail + 1 "
+            "WHERE inode = (SELECT min(inode) FROM digest)"));
     } else {
         QVERIFY(QFile::resize(cache, 0));
     }
 
-    Search second{cache};
+    Search second { cache };
     QCOMPARE(second.run(files), QStringLiteral("a1,a2"));
     QVERIFY(second.cacheOpened);
     QVERIFY(second.reads("a1") > 0 && second.reads("b") > 0);
     // Made anew: it serves the next search.
-    Search third{cache};
+    Search third { cache };
     QCOMPARE(third.run(files), QStringLiteral("a1,a2"));
     QCOMPARE(third.reads("b"), 0);
 }
@@ -372,13 +380,13 @@ void TestDigestCache::damagedCacheIsIgnoredAndRebuilt()
 void TestDigestCache::unusableDataFolderMeansNoCache()
 {
     TempTree tree;
-    const QStringList files = {tree.file("a1", "same"), tree.file("a2", "same"), tree.file("b", "diff")};
+    const QStringList files = { tree.file("a1", "same"), tree.file("a2", "same"), tree.file("b", "diff") };
     // The data folder's place holds a file: no folder can be made or written
     // there, whoever runs the test (a chmod would not stop root).
     tree.file("notAFolder", "x");
     const QString blocked = tree.path("notAFolder/digests.sqlite");
     QVERIFY(!TDigestCache::open(blocked, nowNs()));
-    Search search{blocked};
+    Search search { blocked };
     QCOMPARE(search.run(files), QStringLiteral("a1,a2"));
     QVERIFY(!search.cacheOpened);
 
@@ -386,7 +394,7 @@ void TestDigestCache::unusableDataFolderMeansNoCache()
     if (geteuid() != 0) {
         const QString folder = tree.folder("readonly");
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        Search ro{folder + "/digests.sqlite"};
+        Search ro { folder + "/digests.sqlite" };
         QCOMPARE(ro.run(files), QStringLiteral("a1,a2"));
         QVERIFY(!ro.cacheOpened);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -434,6 +442,24 @@ void TestDigestCache::rowsUnusedForManySearchesAreDropped()
     auto cache = TDigestCache::open(path, nowNs());
     QCOMPARE(cache->rowCount(), 1);
     QVERIFY(!cache->find(kKey).has_value());
+}
+
+void TestDigestCache::concurrentSearchGoesWithoutAndUncommittedLeavesNothing()
+{
+    TempTree tree;
+    const QString path = tree.path("digests.sqlite");
+    auto first = TDigestCache::open(path, nowNs());
+    QVERIFY(first);
+    // Another search while the first one runs: no cache for it, no waiting long.
+    QVERIFY(!TDigestCache::open(path, nowNs()));
+    first->record(kKey, someDigests());
+    first.reset(); // ended without commit: nothing kept
+    auto second = TDigestCache::open(path, nowNs());
+    QVERIFY(second);
+    QCOMPARE(second->rowCount(), 0);
+    second->record(kKey, someDigests());
+    QVERIFY(second->commit());
+    QCOMPARE(second->rowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDigestCache)
