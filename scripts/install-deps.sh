@@ -7,7 +7,7 @@ packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
   libgl-dev
-  libtag1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgraphicsmagick1-dev zlib1g-dev libsqlite3-dev libsimpleini-dev
+  libtag1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgraphicsmagick1-dev zlib1g-dev libsqlite3-dev libsimpleini-dev libxxhash-dev
   libgtest-dev libbenchmark-dev
   dbus-daemon adwaita-icon-theme
   ccache

@@ -13,6 +13,7 @@
 #include "config/Prompts.h"
 #include "config/ShellHandOver.h"
 #include "config/StartUp.h"
+#include "engine/DigestCache.h"
 #include "results/Marking.h"
 #include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
@@ -865,6 +866,8 @@ bool TformName::searchActExecute()
     engine.allowSkip = m_options.allowSkip;
     engine.minFileSizeToSkip = m_options.minFileSizeToSkip;
     engine.deleteIfNoPair = m_options.deleteIfNoPair;
+    if (m_options.useDigestCache)
+        engine.DigestCachePath = m_env.dataFolder + QLatin1String(DigestCacheFileName);
 
     // A new search starts with every group shown.
     m_resultForm->deactivateFilter();

@@ -7,7 +7,10 @@
 #include "cli/SessionCommands.h"
 #include "storage/SaveTarget.h"
 #include "storage/SessionData.h"
+#include "config/ApplicationOption.h"
+#include "config/DataFolders.h"
 #include "config/SystemFolders.h"
+#include "engine/DigestCache.h"
 #include "engine/FolderEntries.h"
 #include "engine/SearchAborted.h"
 #include "engine/SearchController.h"
@@ -94,12 +97,14 @@ struct SearchOptions
                             QStringLiteral("FILE.brx")};
     QCommandLineOption report{QStringLiteral("report"), QStringLiteral("Write the session as an HTML report."),
                               QStringLiteral("FILE.htm")};
+    QCommandLineOption noCache{QStringLiteral("no-cache"),
+                               QStringLiteral("Neither use nor keep the digests of earlier searches.")};
 
     QList<QCommandLineOption> all() const
     {
         return {mode,      sameName, sameType, sameDate, noContent, sameSize,      noSameSize, nameSim,
                 noName,    artistSim, titleSim, albumSim, noArtist, noTitle,       noAlbum,    picSim,
-                noVisual,  sameDimension, protect, format, progress, reportText, save, report};
+                noVisual,  sameDimension, protect, format, progress, reportText, save, report, noCache};
     }
 };
 
@@ -281,6 +286,12 @@ int runSearch(const QStringList &args)
 
     TEngineSettings engine; // the settings' defaults
     engine.allowSkip = false; // nobody to press Skip
+    if (!parser.isSet(o.noCache)) {
+        TApplicationOption options;
+        options.LoadFromIni(DataFolder() + QLatin1String(SettingsFileName));
+        if (options.useDigestCache)
+            engine.DigestCachePath = DataFolder() + QLatin1String(DigestCacheFileName);
+    }
 
     TResultList list;
     TInfo info;

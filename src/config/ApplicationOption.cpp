@@ -92,6 +92,7 @@ void TApplicationOption::LoadFromIni(const QString &path, const IClock &clock)
     minFileSizeToSkip
         = readSize(ini, CheckContent, QStringLiteral("minFileSizeToSkip"), defaultMinFileSizeToSkip);
     deleteIfNoPair = ini.readBool(CheckContent, QStringLiteral("deleteIfNoPair"), true);
+    useDigestCache = ini.readBool(CheckContent, QStringLiteral("useDigestCache"), true);
 
     CthreadCount = ini.readInteger(Advanced, QStringLiteral("CthreadCount"), 100);
 
@@ -186,6 +187,9 @@ bool TApplicationOption::SaveToIni(const QString &path, QString *errorText) cons
     // still read at the next start.
     ini.writeInteger(Log, QStringLiteral("logLimitNumber"), 0);
 
+    // Keys added later come last, so the older keys keep their order.
+    ini.writeBool(CheckContent, QStringLiteral("useDigestCache"), useDigestCache);
+
     return ini.save(path, errorText);
 }
 
@@ -214,6 +218,7 @@ void TApplicationOption::CopyFrom(const TApplicationOption &other)
     soundFile = other.soundFile;
     isSaveSessionWarning = other.isSaveSessionWarning;
     isMinToTray = other.isMinToTray;
+    useDigestCache = other.useDigestCache;
 }
 
 } // namespace brx

@@ -84,6 +84,9 @@ public:
     bool isPlaySoundAfterSearch = true;
     QDate delbxcdate = notSetDate(); // last purge of the thumbnail caches
     quint8 viewMode = 2; // 0 text only, 1 icon, 2 thumbnail
+    // Keep digests of file contents in DataFolder across searches, so that a
+    // repeated search does not read files that they already set apart.
+    bool useDigestCache = true;
 };
 
 } // namespace brx

@@ -147,6 +147,7 @@ private:
     bool m_hold;
     std::vector<int> m_unreadable;
     std::vector<Group> m_groups;
+    TContentPart m_part = TContentPart::Head; // of the reads of the current split
 };
 
 bool Classifier::closeHeld()
@@ -241,6 +242,8 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
     for (size_t i = 0; i < n; ++i) {
         char *at = buffer + size_t(length) * readable.size();
         if (readPart(group.members[i], offset, length, at)) {
+            if (m_options.partRead && length > 0)
+                m_options.partRead(group.members[i], m_part, offset, at, length);
             readable.push_back(group.members[i]);
             data.push_back(at);
         }
@@ -328,10 +331,12 @@ TClassifyResult Classifier::run()
     split(0, head, m_options.computeCrc);
     if (m_size > m_options.tailFrom && m_options.tailBytes > 0 && !m_groups.empty() && !aborted()) {
         const int64_t tail = std::min(m_options.tailBytes, m_size - head);
+        m_part = TContentPart::Tail;
         split(m_size - tail, tail, false);
     }
 
     const int64_t bodyTotal = m_size - head;
+    m_part = TContentPart::Body;
     for (int64_t offset = head; offset < m_size && !m_groups.empty();) {
         if (aborted())
             break;

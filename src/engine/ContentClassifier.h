@@ -60,6 +60,13 @@ struct TContentClass
     uint32_t crc = 0;         // CRC-32 of the content, when asked for
 };
 
+// The parts of a file the classification reads.
+enum class TContentPart : uint8_t {
+    Head, // [0, headBytes)
+    Tail, // the last tailBytes of a file above tailFrom
+    Body, // from the end of the head on, in rounds, in order
+};
+
 struct TClassifyOptions
 {
     int64_t headBytes = 4096;    // compared first
@@ -76,6 +83,11 @@ struct TClassifyOptions
     const std::atomic<bool> *assumeSame = nullptr;
     // Bytes of the body compared so far and in all (per file).
     std::function<void(int64_t done, int64_t total)> progress;
+    // Called with each part of a file that was read in full, before it is
+    // compared: the file's position in the input, the part, where it starts
+    // and its bytes. Lets a caller keep digests of what is read anyway. May be
+    // called from several threads at once, though never twice at once for one file.
+    std::function<void(int member, TContentPart part, int64_t offset, const char *bytes, int64_t length)> partRead;
 };
 
 struct TClassifyResult

@@ -75,6 +75,11 @@ struct dataTp final : TScannedRec
     // The class of identical content of a file up to the size that gets a
     // CRC, -1 when it matches no other file. It fills the record's padding.
     int32_t ContentClass = -1;
+    // The modification and status-change times the scan found, in
+    // nanoseconds: with Device, Inode and Size they tell whether digests kept
+    // from an earlier search still describe the file.
+    int64_t ModifyNs = 0;
+    int64_t ChangeNs = 0;
 };
 
 // Mode 1: filled from the file's tags.

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace brx {
 
 struct TInfo;
+class TDigestCache;
 
 // One file of a candidate group.
 struct TWorkFile
@@ -25,6 +27,8 @@ struct TWorkFile
     int32_t ContentClass = -1; // of a small file; large files are compared later
     uint64_t Device = 0;       // the physical file the scan found
     uint64_t Inode = 0;
+    int64_t ModifyNs = 0;      // as the scan found them
+    int64_t ChangeNs = 0;
 };
 
 // A candidate group of the true-duplicate search: Text is its number from 1.
@@ -44,6 +48,8 @@ struct TEngineSettings
     bool allowSkip = true;
     int64_t minFileSizeToSkip = 104857600;
     bool deleteIfNoPair = true;
+    // The digest cache of the content comparison; empty: none.
+    QString DigestCachePath;
 };
 
 // Everything one search works on. The pipeline's threads touch it one at a
@@ -70,10 +76,19 @@ struct TSearchContext
     std::vector<QByteArray> UnreadableFolders;
     // Why a phase ended the search early; the search then ends aborted.
     QString Error;
+    // Wall-clock time at which the scan started, in nanoseconds.
+    int64_t ScanStartNs = 0;
+    // Digests of earlier searches, when the cache is on and usable: opened
+    // before the content is collected, saved once the comparison ends.
+    std::shared_ptr<TDigestCache> DigestCache;
 
     bool aborted() const { return abort && abort->load(std::memory_order_relaxed); }
     // Frees every scanned record and the candidate groups.
     void releaseLists();
+    // Opens the digest cache of the settings, if any.
+    void openDigestCache();
+    // Writes and closes the digest cache, if open.
+    void saveDigestCache();
 };
 
 } // namespace brx

@@ -273,6 +273,7 @@ void TSearchController::WMCHECKCONTENT()
         } catch (...) {
             error = QStringLiteral("Unknown error");
         }
+        m_ctx.saveDigestCache();
         QMetaObject::invokeMethod(
             this, [this, completed, error] { comparisonFinished(completed, error); }, Qt::QueuedConnection);
     }));

@@ -427,9 +427,13 @@ void TSearchThread::appendRecord(const QByteArray &folder, const char *name, con
     case smPicture:
         rec = makeScanned<TPicRec>(folder, name);
         break;
-    default:
-        rec = makeScanned<dataTp>(folder, name);
+    default: {
+        auto data = makeScanned<dataTp>(folder, name);
+        data->ModifyNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        data->ChangeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        rec = std::move(data);
         break;
+    }
     }
     ++m_accepted;
     rec->Size = size;

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <time.h>
+
 namespace brx {
 
 bool startThread(QThread &thread)
@@ -157,6 +159,9 @@ void TThreadExecutor::scan()
     scanner.setUnreadableFolders(&m_ctx.UnreadableFolders);
     scanner.setOnUpdateProgress([this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
     emit WMBEGINFILESEARCH();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    m_ctx.ScanStartNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
     scanner.Start();
     scanner.WaitFor();
     if (!scanner.errorText().isEmpty()) {
@@ -185,10 +190,12 @@ void TThreadExecutor::runTrueDuplicates()
         return;
     }
     runPhase(QStringLiteral("(2/4) Collecting Data"), false, [](TSearchContext &ctx, IPhaseHost &host) {
+        ctx.openDigestCache();
         PosixContentReader reader;
         PhaseCollectData(ctx, host, reader);
     });
     if (m_ctx.aborted()) {
+        m_ctx.saveDigestCache(); // what was read is kept, also after an abort
         emit WMENDSEARCH();
         return;
     }
@@ -201,6 +208,8 @@ void TThreadExecutor::runTrueDuplicates()
     processor.wait();
     emit WMCLOSEPROCESSFORM();
     emit WMVSTENDUPDATE();
+    if (m_ctx.aborted() || m_ctx.WorkList.empty())
+        m_ctx.saveDigestCache(); // no comparison follows
     if (m_ctx.aborted())
         emit WMENDSEARCH();
     else

@@ -3,6 +3,7 @@
 #include "config/PathText.h"
 
 #include "engine/ContentClassifier.h"
+#include "engine/DigestFilter.h"
 #include "engine/ParallelFor.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace brx {
@@ -174,6 +176,11 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     std::sort(cand.begin(), cand.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
         return std::tie(a->Size, a->Index) < std::tie(b->Size, b->Index);
     });
+    // Files that digests of earlier searches set apart from every other file
+    // of their size have no duplicate: they are neither read nor compared.
+    TDigestCache *cache = ctx.DigestCache.get();
+    if (cache)
+        RuleOutByDigests(cand, *cache);
     std::vector<std::pair<size_t, size_t>> runs;
     forEachRun(cand, sameSize, [&](size_t from, size_t to) {
         if (cand[from]->Size > limit)
@@ -201,7 +208,20 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
             for (size_t k = from; k < to; ++k)
                 files.push_back({QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()),
                                  recordedIdentity(*cand[k])});
-            results[size_t(r)] = ClassifyContent(files, cand[from]->Size, reader, options);
+            if (!cache) {
+                results[size_t(r)] = ClassifyContent(files, cand[from]->Size, reader, options);
+            } else {
+                std::vector<TDigestKey> keys;
+                keys.reserve(to - from);
+                for (size_t k = from; k < to; ++k)
+                    keys.push_back(digestKeyOf(data(k), *cache));
+                TDigestCollector digests(*cache, std::move(keys), cand[from]->Size);
+                TClassifyOptions withDigests = options;
+                digests.attach(withDigests);
+                results[size_t(r)] = ClassifyContent(files, cand[from]->Size, reader, withDigests);
+                if (!results[size_t(r)].aborted)
+                    digests.finish();
+            }
             filesDone += int64_t(to - from);
         },
         [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); });
@@ -244,9 +264,11 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
     forEachRun(cand, sameSizeAndCrc, [&](size_t from, size_t to) {
         TWorkGroup work;
         for (size_t k = from; k < to; ++k) {
-            if (cand[k]->Size > limit || classOf(k) >= 0)
-                work.Files.push_back({cand[k]->Path().toByteArray(), cand[k]->Size, cand[k]->FileDate,
-                                      cand[k]->Index, classOf(k), cand[k]->Device, cand[k]->Inode});
+            if (cand[k]->Size > limit || classOf(k) >= 0) {
+                const auto &rec = static_cast<const dataTp &>(*cand[k]);
+                work.Files.push_back({rec.Path().toByteArray(), rec.Size, rec.FileDate, rec.Index, classOf(k),
+                                      rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs});
+            }
             cand[k].reset();
         }
         if (work.Files.size() >= 2) {
@@ -350,7 +372,17 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 options.progress = [&](int64_t done, int64_t total) {
                     host.OnComparingFile(percentOf(done, total), size, false, second, first);
                 };
+                std::optional<TDigestCollector> digests;
+                if (ctx.DigestCache) {
+                    std::vector<TDigestKey> keys;
+                    for (const TWorkFile &f : group.Files)
+                        keys.push_back(digestKeyOf(f, *ctx.DigestCache));
+                    digests.emplace(*ctx.DigestCache, std::move(keys), size);
+                    digests->attach(options);
+                }
                 const TClassifyResult r = ClassifyContent(files, size, reader, options);
+                if (digests && !r.aborted)
+                    digests->finish();
                 largeUnreadable[size_t(large[size_t(j)])] = r.unreadable;
                 std::vector<int32_t> cls(files.size(), -1);
                 for (size_t c = 0; c < r.classes.size(); ++c)

@@ -32,14 +32,18 @@ private slots:
     void tooFewDescriptors();
     void unreadableFoldersAreNamed();
     void memoryShortage();
+    void digestCacheCanBeTurnedOff();
 
 private:
     std::unique_ptr<TempTree> m_tree;
+    std::unique_ptr<TempTree> m_data; // the data folder, outside the searched tree
 };
 
 void TestCliSearch::init()
 {
     m_tree = std::make_unique<TempTree>();
+    m_data = std::make_unique<TempTree>();
+    qputenv("BRX_DATA_FOLDER", m_data->root().toUtf8());
     TempTree &t = *m_tree;
     const QDateTime when(QDate(2022, 2, 3), QTime(4, 5, 6));
     t.file("a/one.txt", "same content", when);
@@ -286,6 +290,25 @@ void TestCliSearch::memoryShortage()
     }
     if (!failedCleanly)
         qInfo("no limit made the search run out of memory here");
+}
+
+void TestCliSearch::digestCacheCanBeTurnedOff()
+{
+    const QString cache = m_data->path("digests.sqlite");
+    const CliRun on = runCli({"search", "--format", "fdupes", m_tree->root()});
+    QCOMPARE(on.exitCode, 0);
+    QVERIFY(QFileInfo::exists(cache));
+    QVERIFY(QFile::remove(cache));
+
+    const CliRun off = runCli({"search", "--no-cache", "--format", "fdupes", m_tree->root()});
+    QCOMPARE(off.exitCode, 0);
+    QCOMPARE(off.out, on.out);
+    QVERIFY(!QFileInfo::exists(cache));
+
+    m_data->file("pair2Gon 1.0.ini", "[Check Content]\nuseDigestCache=0\n");
+    const CliRun setting = runCli({"search", "--format", "fdupes", m_tree->root()});
+    QCOMPARE(setting.out, on.out);
+    QVERIFY(!QFileInfo::exists(cache));
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)

@@ -34,6 +34,7 @@ QStringList snapshot(const TApplicationOption &o)
         QStringLiteral("allowSkip=%1").arg(b(o.allowSkip)),
         QStringLiteral("CthreadCount=%1").arg(o.CthreadCount),
         QStringLiteral("deleteIfNoPair=%1").arg(b(o.deleteIfNoPair)),
+        QStringLiteral("useDigestCache=%1").arg(b(o.useDigestCache)),
         QStringLiteral("groupColor1=%1").arg(o.groupColor1),
         QStringLiteral("groupColor2=%1").arg(o.groupColor2),
         QStringLiteral("selColor=%1").arg(o.selColor),
@@ -87,6 +88,7 @@ TApplicationOption changedOptions()
     o.allowSkip = false;
     o.CthreadCount = 7;
     o.deleteIfNoPair = false;
+    o.useDigestCache = false;
     o.groupColor1 = 255;
     o.groupColor2 = 65280;
     o.selColor = 16711680;
@@ -244,6 +246,7 @@ void TestApplicationOption::freshFileText()
                                 "minFileSizeToSkip=104857600\n"
                                 "deleteIfNoPair=1\n"
                                 "minFileSizeToMultithreading=5242880\n"
+                                "useDigestCache=1\n"
                                 "\n\n"
                                 "[Advanced]\n"
                                 "CthreadCount=100\n"
