@@ -23,6 +23,7 @@ public:
         const int h = m_real.open(path, expected);
         if (h >= 0)
             m_paths[h] = path;
+        ++opens[path];
         return h;
     }
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
@@ -37,7 +38,23 @@ public:
         m_paths.remove(handle);
         m_real.close(handle);
     }
+    void willNeed(int handle, int64_t offset, int64_t length) override
+    {
+        hinted[m_paths[handle]] += length;
+        m_real.willNeed(handle, offset, length);
+    }
+    bool stillNamed(int handle, const QByteArray &path) override
+    {
+        if (beforeCheck) {
+            beforeCheck();
+            beforeCheck = nullptr;
+        }
+        return m_real.stillNamed(handle, path);
+    }
     QHash<QByteArray, qint64> bytes;
+    QHash<QByteArray, qint64> hinted;
+    QHash<QByteArray, int> opens;
+    std::function<void()> beforeCheck; // runs once, after the last read
 
 private:
     PosixContentReader m_real;
@@ -134,6 +151,11 @@ private slots:
     void roundsFollowTheRoundSize_data();
     void roundsFollowTheRoundSize();
     void skipAndAbort();
+    void sameClassesWithinAnyBudget_data();
+    void sameClassesWithinAnyBudget();
+    void openOnceFromHeadToBody();
+    void fileReplacedWhileHeldIsRefused_data();
+    void fileReplacedWhileHeldIsRefused();
     void physicalFileTakesPartOnce_data();
     void physicalFileTakesPartOnce();
     void filesThatCannotBeOpened_data();
@@ -301,6 +323,106 @@ void TestContentClassifier::skipAndAbort()
     r = ClassifyContent(filesOf(paths), size, reader, aborting);
     QVERIFY(r.aborted);
     QVERIFY(r.classes.empty());
+}
+
+void TestContentClassifier::sameClassesWithinAnyBudget_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<bool>("batched");
+    // 40 files: 4 kinds in the head, and within each kind 3 kinds in the last byte.
+    QTest::newRow("small files, all held") << qint64(3000) << qint64(1) << false;
+    QTest::newRow("small files, batches of 5") << qint64(3000) << qint64(5 * 3000) << true;
+    QTest::newRow("small files, one at a time") << qint64(3000) << qint64(1000) << true;
+    QTest::newRow("large files, all held") << qint64(300000) << qint64(1) << false;
+    QTest::newRow("large files, batches") << qint64(300000) << qint64(100000) << true;
+}
+
+void TestContentClassifier::sameClassesWithinAnyBudget()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, budget);
+    QFETCH(bool, batched);
+    TempTree t;
+    std::vector<QByteArray> paths;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray data = pattern(size, 3);
+        data[5] = char('a' + i % 4);
+        data[size - 1] = char('a' + (i / 4) % 3);
+        if (i == 17)
+            data[size / 2] = 'x'; // differs in the middle of the body only
+        paths.push_back(nativeFile(t, QStringLiteral("f%1").arg(i), data));
+    }
+    const std::vector<TContentFile> files = filesOf(paths);
+    PosixContentReader reader;
+    TClassifyOptions whole;
+    whole.computeCrc = true;
+    whole.memoryBudget = int64_t(1) << 40;
+    const TClassifyResult expected = ClassifyContent(files, size, reader, whole);
+    QCOMPARE(expected.classes.size(), size_t(12));
+    QCOMPARE(expected.batchedSplits, 0);
+
+    TClassifyOptions options = whole;
+    options.memoryBudget = batched ? budget : whole.memoryBudget;
+    options.roundBytes = 65536;
+    const TClassifyResult r = ClassifyContent(files, size, reader, options);
+    QCOMPARE(classesText(r), classesText(expected));
+    for (size_t c = 0; c < r.classes.size(); ++c)
+        QCOMPARE(r.classes[c].crc, expected.classes[c].crc);
+    QCOMPARE(r.batchedSplits > 0, batched);
+}
+
+void TestContentClassifier::openOnceFromHeadToBody()
+{
+    TempTree t;
+    const qint64 size = 3 * 1024 * 1024;
+    const QByteArray data = pattern(size, 8);
+    QByteArray other = data;
+    other[size - 2] = 'x';
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", other)};
+    CountingReader reader;
+    TClassifyOptions options;
+    options.roundBytes = 1 << 20;
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
+    QCOMPARE(classesText(r), QString("0,1"));
+    // Head, tail and every body round from one descriptor.
+    for (const QByteArray &p : paths)
+        QCOMPARE(reader.opens[p], 1);
+    // Every part read was announced to the reader first.
+    for (const QByteArray &p : paths)
+        QCOMPARE(reader.hinted[p], reader.bytes[p]);
+}
+
+void TestContentClassifier::fileReplacedWhileHeldIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by a copy") << qint64(300000) << "copy";
+    QTest::newRow("moved away") << qint64(300000) << "move";
+    QTest::newRow("empty file replaced") << qint64(0) << "copy";
+}
+
+void TestContentClassifier::fileReplacedWhileHeldIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, change);
+    TempTree t;
+    const QByteArray data = pattern(size, 1);
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", data)};
+    CountingReader reader;
+    // b is replaced after it was read: the descriptor still reads the
+    // scanned file, but its name now stands for another one.
+    reader.beforeCheck = [&] {
+        if (change == "copy") {
+            const QByteArray fresh = nativeFile(t, "fresh", data);
+            QCOMPARE(rename(fresh.constData(), paths[1].constData()), 0);
+        } else {
+            QCOMPARE(rename(paths[1].constData(), QFile::encodeName(t.path("elsewhere")).constData()), 0);
+        }
+    };
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, {});
+    QCOMPARE(classesText(r), QString("0,2"));
+    QVERIFY(r.unreadable.empty());
 }
 
 namespace {
