@@ -82,10 +82,7 @@ struct TContentFile
 // process's descriptor limit and the number of classifications running at once.
 size_t heldHandleCount(int workers);
 
-// The memory all classifications running at once may hold for the bytes they
-// compare, together.
-constexpr int64_t kContentMemoryBudget = 16 << 20;
-// One classification's part of a budget shared by this many at once.
+// One classification's part of a memory budget shared by this many at once.
 int64_t memoryShare(int64_t budget, int workers);
 
 // A set of files, given by their positions in the input, whose contents are

@@ -185,7 +185,7 @@ void TThreadExecutor::runTrueDuplicates()
         return;
     }
     runPhase(QStringLiteral("(2/4) Collecting Data"), false, [](TSearchContext &ctx, IPhaseHost &host) {
-        PosixContentReader reader;
+        PosixContentReader reader(ctx.settings.readsInFlight);
         PhaseCollectData(ctx, host, reader);
     });
     if (m_ctx.aborted()) {

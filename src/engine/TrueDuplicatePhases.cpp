@@ -198,7 +198,7 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     options.computeCrc = true;
     options.abort = ctx.abort;
     options.roundBytes = 1 << 20;
-    options.memoryBudget = memoryShare(kContentMemoryBudget, workers);
+    options.memoryBudget = memoryShare(ctx.settings.contentMemoryBudget, workers);
     options.heldHandles = heldHandleCount(workers);
     parallelFor(
         int(runs.size()),
@@ -334,7 +334,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
     std::atomic<int> groupsDone{0};
     const int workers = readerWorkers(reader);
     const size_t heldHandles = heldHandleCount(workers);
-    const int64_t memoryBudget = memoryShare(kContentMemoryBudget, workers);
+    const int64_t memoryBudget = memoryShare(s.contentMemoryBudget, workers);
     QString failure;
     try {
         parallelFor(
