@@ -135,9 +135,10 @@ def load():
     return os.getloadavg()[0]
 
 
-def tools(cli, tree, work):
+def tools(cli, tree, work, baseline=None):
     out = lambda name: os.path.join(work, name)
-    return [
+    before = [("before", [baseline, "search", "--hidden", "--format", "fdupes", tree], None)] if baseline else []
+    return before + [
         ("ours", [cli, "search", "--hidden", "--format", "fdupes", tree], None),
         ("jdupes", ["jdupes", "-r", "-q", tree], None),
         ("duff", ["duff", "-r", "-a", "-z", "-p", tree], None),
@@ -181,6 +182,7 @@ def main():
     ap.add_argument("--root", default="/tmp/brx-bench")
     ap.add_argument("--cli", default=os.path.join(REPO, "build", "bin", "duplicate-finder-cli"))
     ap.add_argument("--only", default="", help="comma-separated tool names")
+    ap.add_argument("--baseline", default="", help="another build of duplicate-finder-cli, shown as 'before'")
     ap.add_argument("--cold", action="store_true", help="empty the page cache before every run")
     ap.add_argument("--no-floor", action="store_true", help="leave out the floor (walk + read the duplicates)")
     args = ap.parse_args()
@@ -192,7 +194,7 @@ def main():
         work = tempfile.mkdtemp(prefix="brx-bench-")
         rows = []
         how = "warm"
-        for name, cmd, outfile in tools(args.cli, tree, work):
+        for name, cmd, outfile in tools(args.cli, tree, work, args.baseline or None):
             if args.only and name not in args.only.split(","):
                 continue
             before = load()
@@ -233,7 +235,7 @@ def main():
             runs = "/".join(f"{w:.2f}" for w in floor[2])
             print(f"{'floor':8} {floor[0]:8.3f} {'':8} {'':9} {floor[0] / ours[1]:10.2f} {'':8}  {'':11}"
                   f"  {runs:24} {floor[3]:.2f}/{floor[4]:.2f}   (walk alone {floor[1]:.3f} s)")
-        others = [r for r in rows if r[0] != "ours"]
+        others = [r for r in rows if r[0] not in ("ours", "before")]
         if others:
             fastest = min(others, key=lambda r: r[1])
             lowest = min(others, key=lambda r: r[3])

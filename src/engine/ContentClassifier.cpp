@@ -75,12 +75,16 @@ void PosixContentReader::willNeed(int handle, int64_t offset, int64_t length)
         posix_fadvise(handle, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);
 }
 
-bool PosixContentReader::stillNamed(int handle, const QByteArray &path)
+bool PosixContentReader::stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened)
 {
-    struct stat held;
-    struct stat named;
-    return fstat(handle, &held) == 0 && lstatAnyLength(path, named) == 0 && held.st_dev == named.st_dev
-        && held.st_ino == named.st_ino;
+    TFileIdentity held = opened;
+    struct stat st;
+    if (!held.knowsFile()) {
+        if (fstat(handle, &st) != 0)
+            return false;
+        held = identityOf(st);
+    }
+    return lstatAnyLength(path, st) == 0 && held.sameFile(identityOf(st));
 }
 
 int64_t memoryShare(int64_t budget, int workers)
@@ -180,6 +184,7 @@ private:
     std::vector<int> m_handles;
     bool m_hold;
     size_t m_openAhead; // files opened ahead of their reads when not all are held
+    int64_t m_readAhead = 0; // bytes after each part announced with it: the next body round
     std::vector<int> m_unreadable;
     std::vector<Group> m_groups;
     int m_batchedSplits = 0;
@@ -207,7 +212,7 @@ void Classifier::confirmNames()
         Group confirmed{{}, g.crc};
         for (int m : g.members) {
             const int h = m_handles[size_t(m)];
-            if (h < 0 || m_reader.stillNamed(h, m_files[size_t(m)].path))
+            if (h < 0 || m_reader.stillNamed(h, m_files[size_t(m)].path, m_files[size_t(m)].identity))
                 confirmed.members.push_back(m);
         }
         if (confirmed.members.size() >= 2)
@@ -302,8 +307,13 @@ void Classifier::readParts(const int *members, size_t count, int64_t offset, int
             }
             m_reader.willNeed(m_handles[size_t(member)], offset, length);
         }
-        for (size_t i = from; i < to; ++i)
+        for (size_t i = from; i < to; ++i) {
             ok[i] = readPart(members[i], offset, length, buffer + size_t(length) * i) ? 1 : 0;
+            // The next round loads while this one is compared.
+            const int h = m_handles[size_t(members[i])];
+            if (ok[i] && h >= 0 && m_readAhead > 0)
+                m_reader.willNeed(h, offset + length, m_readAhead);
+        }
         from = to;
     }
 }
@@ -498,7 +508,6 @@ TClassifyResult Classifier::run()
 
     if (m_size == 0) { // nothing to read: every file is still checked to exist as a regular file
         split(0, 0, false);
-        confirmNames();
         finish(result);
         return result;
     }
@@ -527,6 +536,7 @@ TClassifyResult Classifier::run()
             held = std::max(held, g.members.size());
         const int64_t perFile = std::max<int64_t>(16384, m_options.memoryBudget / int64_t(held));
         const int64_t length = std::min({m_options.roundBytes, perFile, m_size - offset});
+        m_readAhead = std::min(length, m_size - offset - length);
         split(offset, length, m_options.computeCrc);
         ++result.bodyRounds;
         offset += length;
@@ -539,7 +549,8 @@ TClassifyResult Classifier::run()
     }
     if (m_options.progress && !result.skipped)
         m_options.progress(bodyTotal, bodyTotal);
-    confirmNames();
+    if (m_size > head) // read in more than one piece: the name may have changed in between
+        confirmNames();
     finish(result);
     return result;
 }

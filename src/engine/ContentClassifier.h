@@ -35,12 +35,14 @@ public:
         (void)offset;
         (void)length;
     }
-    // Whether path still names the file open as handle: a file held open
-    // from its head to its body is checked once more after its last read.
-    virtual bool stillNamed(int handle, const QByteArray &path)
+    // Whether path still names the file open as handle, which is the file
+    // opened (known when opened.knowsFile()): a file held open from its head
+    // to its body is checked once more after its last read.
+    virtual bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened)
     {
         (void)handle;
         (void)path;
+        (void)opened;
         return true;
     }
     // How many reads the storage serves best at once: the comparison runs that
@@ -63,7 +65,7 @@ public:
     void close(int handle) override;
     // posix_fadvise(WILLNEED): the kernel starts reading and returns at once.
     void willNeed(int handle, int64_t offset, int64_t length) override;
-    bool stillNamed(int handle, const QByteArray &path) override;
+    bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override;
     int readsInFlight() const override { return m_readsInFlight; }
 
 private:

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -31,6 +33,10 @@ public:
         const int64_t n = m_real.readAt(handle, offset, buffer, length);
         if (n > 0)
             bytes[m_paths[handle]] += n;
+        const auto &announced = hints[m_paths[handle]];
+        if (std::none_of(announced.begin(), announced.end(),
+                         [&](const auto &h) { return h.first <= offset && offset + length <= h.second; }))
+            ++unannounced;
         return n;
     }
     void close(int handle) override
@@ -40,19 +46,20 @@ public:
     }
     void willNeed(int handle, int64_t offset, int64_t length) override
     {
-        hinted[m_paths[handle]] += length;
+        hints[m_paths[handle]] << qMakePair(offset, offset + length);
         m_real.willNeed(handle, offset, length);
     }
-    bool stillNamed(int handle, const QByteArray &path) override
+    bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override
     {
         if (beforeCheck) {
             beforeCheck();
             beforeCheck = nullptr;
         }
-        return m_real.stillNamed(handle, path);
+        return m_real.stillNamed(handle, path, opened);
     }
     QHash<QByteArray, qint64> bytes;
-    QHash<QByteArray, qint64> hinted;
+    QHash<QByteArray, QList<QPair<qint64, qint64>>> hints; // [from, to)
+    int unannounced = 0; // reads of bytes not announced before
     QHash<QByteArray, int> opens;
     std::function<void()> beforeCheck; // runs once, after the last read
 
@@ -388,9 +395,10 @@ void TestContentClassifier::openOnceFromHeadToBody()
     // Head, tail and every body round from one descriptor.
     for (const QByteArray &p : paths)
         QCOMPARE(reader.opens[p], 1);
-    // Every part read was announced to the reader first.
-    for (const QByteArray &p : paths)
-        QCOMPARE(reader.hinted[p], reader.bytes[p]);
+    // Every part read was announced to the reader first, and every body
+    // round of a file still in question together with the round before.
+    QCOMPARE(reader.unannounced, 0);
+    QCOMPARE(reader.hints[paths[0]].size(), 2 + 3 + 2);
 }
 
 void TestContentClassifier::fileReplacedWhileHeldIsRefused_data()
@@ -399,7 +407,7 @@ void TestContentClassifier::fileReplacedWhileHeldIsRefused_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("replaced by a copy") << qint64(300000) << "copy";
     QTest::newRow("moved away") << qint64(300000) << "move";
-    QTest::newRow("empty file replaced") << qint64(0) << "copy";
+    QTest::newRow("two pieces") << qint64(6000) << "copy";
 }
 
 void TestContentClassifier::fileReplacedWhileHeldIsRefused()
