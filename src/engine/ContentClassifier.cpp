@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -67,6 +68,21 @@ int64_t PosixContentReader::readAt(int handle, int64_t offset, char *buffer, int
 void PosixContentReader::close(int handle)
 {
     ::close(handle);
+}
+
+int64_t PosixContentReader::readCachedAt(int handle, int64_t offset, char *buffer, int64_t length)
+{
+    int64_t done = 0;
+    while (done < length) {
+        struct iovec part = {buffer + done, size_t(length - done)};
+        const ssize_t n = preadv2(handle, &part, 1, off_t(offset + done), RWF_NOWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) // EAGAIN: not in memory; EOPNOTSUPP: the file system cannot tell
+            break;
+        done += n;
+    }
+    return done;
 }
 
 void PosixContentReader::willNeed(int handle, int64_t offset, int64_t length)
@@ -291,24 +307,32 @@ bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buff
 
 void Classifier::readParts(const int *members, size_t count, int64_t offset, int64_t length, char *buffer, char *ok)
 {
+    std::vector<int64_t> cached(count, 0);
     for (size_t from = 0; from < count;) {
         size_t to = from;
-        // Opened ahead: all of a held class, else a window of them.
+        // Opened ahead: all of a held class, else a window of them. What is
+        // in memory is taken at once; the rest is announced, so the reads of
+        // the whole window are in flight while the first is waited for.
         while (to < count && (m_hold || to - from < m_openAhead)) {
             const bool held = m_hold;
-            const int member = members[to++];
+            const size_t i = to++;
+            const int member = members[i];
             if (!acquire(member))
                 continue;
+            int &h = m_handles[size_t(member)];
             if (held && !m_hold) {
                 // Short of descriptors: from here on one file at a time.
-                m_reader.close(m_handles[size_t(member)]);
-                m_handles[size_t(member)] = kClosed;
+                m_reader.close(h);
+                h = kClosed;
                 break;
             }
-            m_reader.willNeed(m_handles[size_t(member)], offset, length);
+            cached[i] = std::max<int64_t>(0, m_reader.readCachedAt(h, offset, buffer + size_t(length) * i, length));
+            if (cached[i] < length)
+                m_reader.willNeed(h, offset + cached[i], length - cached[i]);
         }
         for (size_t i = from; i < to; ++i) {
-            ok[i] = readPart(members[i], offset, length, buffer + size_t(length) * i) ? 1 : 0;
+            char *at = buffer + size_t(length) * i;
+            ok[i] = readPart(members[i], offset + cached[i], length - cached[i], at + cached[i]) ? 1 : 0;
             // The next round loads while this one is compared.
             const int h = m_handles[size_t(members[i])];
             if (ok[i] && h >= 0 && m_readAhead > 0)

@@ -27,6 +27,17 @@ public:
     // Bytes read, or -1.
     virtual int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) = 0;
     virtual void close(int handle) = 0;
+    // Reads what of these bytes can be had at once, without waiting for the
+    // storage (from the page cache): the bytes read from the start, 0 when
+    // none or when the reader cannot tell.
+    virtual int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length)
+    {
+        (void)handle;
+        (void)offset;
+        (void)buffer;
+        (void)length;
+        return 0;
+    }
     // Tells the reader that these bytes will be read soon, so it can start
     // fetching them while earlier parts are read: a hint, nothing more.
     virtual void willNeed(int handle, int64_t offset, int64_t length)
@@ -64,6 +75,8 @@ public:
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void close(int handle) override;
     // posix_fadvise(WILLNEED): the kernel starts reading and returns at once.
+    // preadv2(RWF_NOWAIT).
+    int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void willNeed(int handle, int64_t offset, int64_t length) override;
     bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override;
     int readsInFlight() const override { return m_readsInFlight; }

@@ -91,6 +91,12 @@ public:
         --openNow;
         m_real.close(handle);
     }
+    // Up to this many bytes of each part count as in memory; -1: none.
+    int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override
+    {
+        return cachedBytes < 0 ? 0 : m_real.readAt(handle, offset, buffer, std::min<int64_t>(length, cachedBytes));
+    }
+    int64_t cachedBytes = -1;
     QHash<QByteArray, QList<int>> codes;
     int openNow = 0;
     int mostOpen = 0;
@@ -161,6 +167,7 @@ private slots:
     void sameClassesWithinAnyBudget_data();
     void sameClassesWithinAnyBudget();
     void openOnceFromHeadToBody();
+    void partsPartlyInMemory();
     void fileReplacedWhileHeldIsRefused_data();
     void fileReplacedWhileHeldIsRefused();
     void physicalFileTakesPartOnce_data();
@@ -399,6 +406,35 @@ void TestContentClassifier::openOnceFromHeadToBody()
     // round of a file still in question together with the round before.
     QCOMPARE(reader.unannounced, 0);
     QCOMPARE(reader.hints[paths[0]].size(), 2 + 3 + 2);
+}
+
+void TestContentClassifier::partsPartlyInMemory()
+{
+    // Each part is taken partly from memory and the rest read: files that
+    // differ on either side of that line are told apart.
+    TempTree t;
+    const qint64 size = 200000;
+    const QByteArray data = pattern(size, 2);
+    QByteArray early = data;
+    early[100] = 'x';
+    QByteArray late = data;
+    late[3000] = 'x';
+    QByteArray body = data;
+    body[150000] = 'x';
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "early", early),
+                                           nativeFile(t, "late", late), nativeFile(t, "b", data),
+                                           nativeFile(t, "body", body)};
+    for (int64_t cached : {int64_t(-1), int64_t(0), int64_t(1000), int64_t(1) << 30}) {
+        ScriptedReader reader;
+        reader.cachedBytes = cached;
+        TClassifyOptions options;
+        options.computeCrc = true;
+        options.roundBytes = 65536;
+        const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
+        QCOMPARE(classesText(r), QString("0,3"));
+        QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
+        QCOMPARE(reader.openNow, 0);
+    }
 }
 
 void TestContentClassifier::fileReplacedWhileHeldIsRefused_data()
