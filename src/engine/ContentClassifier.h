@@ -74,9 +74,9 @@ public:
     int open(const QByteArray &path, const TFileIdentity &expected) override;
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void close(int handle) override;
-    // posix_fadvise(WILLNEED): the kernel starts reading and returns at once.
     // preadv2(RWF_NOWAIT).
     int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override;
+    // posix_fadvise(WILLNEED): the kernel starts reading and returns at once.
     void willNeed(int handle, int64_t offset, int64_t length) override;
     bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override;
     int readsInFlight() const override { return m_readsInFlight; }
@@ -145,9 +145,11 @@ struct TClassifyResult
 // returned class has been compared with the others byte for byte, and no byte
 // is read twice except a large file's tail and, in a class too large for the
 // memory budget, the parts of files that look alike. Each file is opened once
-// from head to body while the class is small enough to hold its files open;
-// the reader is told of every part before it is read. Files that cannot be read belong
-// to no class and are listed; a file that is no longer the recorded one
+// from head to body while the class is small enough to hold its files open,
+// and its name checked once more after its last read; what of a part is not in
+// memory is announced to the reader before any of it is waited for. The
+// classes found do not depend on the memory budget or on timing. Files that
+// cannot be read belong to no class and are listed; a file that is no longer the recorded one
 // belongs to no class; and of files with one recorded identity only the first
 // takes part, so no class ever holds one physical file twice.
 TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
