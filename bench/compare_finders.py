@@ -13,13 +13,12 @@ page cache is emptied before every run (`sync; echo 3 > /proc/sys/vm/drop_caches
 which needs root); where that is refused, every file of the corpus is evicted
 with posix_fadvise(DONTNEED) instead, which leaves folders and inodes cached, and
 the table says so. The floor is what no finder can beat: walking the tree with
-find(1) and then reading every file of the truth's groups once, 16 at a time.
+find(1) and then reading every file of the truth's groups once with cat(1), 16 at a time.
 The load average before and after each tool is printed: on a shared machine the
 figures of a busy minute are noisy.
 """
 
 import argparse
-import concurrent.futures
 import json
 import os
 import shutil
@@ -112,21 +111,17 @@ def drop_caches(tree):
     return "fadvise"
 
 
-def read_whole(path):
-    with open(path, "rb", buffering=0) as f:
-        buffer = bytearray(1 << 20)
-        while f.readinto(buffer):
-            pass
-
-
-def run_floor(tree, truth):
-    """Walks the tree with find, then reads every file of the truth's groups once."""
-    start = time.perf_counter()
-    subprocess.run(["find", tree, "-type", "f", "-printf", "%s %T@\n"], stdout=subprocess.DEVNULL, check=True)
-    walked = time.perf_counter()
+def run_floor(tree, truth, work):
+    """Walks the tree with find, then reads every file of the truth's groups once with cat, 16 at a time."""
     files = [os.path.join(tree, p) for g in truth for p in g]
-    with concurrent.futures.ThreadPoolExecutor(16) as pool:
-        list(pool.map(read_whole, files))
+    listing = os.path.join(work, "floor.list")
+    with open(listing, "wb") as f:
+        f.write(b"\0".join(os.fsencode(p) for p in files) + b"\0")
+    start = time.perf_counter()
+    subprocess.run(["find", tree, "-type", "f", "-printf", "%s %T@\\n"], stdout=subprocess.DEVNULL, check=True)
+    walked = time.perf_counter()
+    with open(listing, "rb") as f:
+        subprocess.run(["xargs", "-0", "-P", "16", "-n", "256", "cat"], stdin=f, stdout=subprocess.DEVNULL, check=True)
     end = time.perf_counter()
     return end - start, walked - start
 
@@ -211,18 +206,19 @@ def main():
                          max(s[2] for s in samples), found == truth, len(found), walls, before, load()))
         floor = None
         if not args.no_floor:
+            work = tempfile.mkdtemp(prefix="brx-bench-")
             before = load()
             samples = []
             if not args.cold:
-                run_floor(tree, truth)
+                run_floor(tree, truth, work)
             for _ in range(args.runs):
                 if args.cold:
                     how = drop_caches(tree)
-                samples.append(run_floor(tree, truth))
+                samples.append(run_floor(tree, truth, work))
             floor = (statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples),
                      [s[0] for s in samples], before, load())
-        shutil.rmtree(work, ignore_errors=True)
-        ours = next((r for r in rows if r[0] == "ours"), rows[0])
+            shutil.rmtree(work, ignore_errors=True)
+        ours = next((r for r in rows if r[0] == "ours"), rows[0] if rows else None)
         mode = "warm" if not args.cold else ("cold" if how == "drop_caches" else "cold (file pages evicted by fadvise)")
         print(f"\n{profile}: {len(truth)} groups in the truth, median of {args.runs} {mode} runs")
         print(f"{'tool':8} {'wall s':>8} {'cpu s':>8} {'peak MiB':>9} {'wall/ours':>10} {'groups':>8}  same groups"
@@ -233,10 +229,11 @@ def main():
                   f"  {runs:24} {lb:.2f}/{la:.2f}")
         if floor:
             runs = "/".join(f"{w:.2f}" for w in floor[2])
-            print(f"{'floor':8} {floor[0]:8.3f} {'':8} {'':9} {floor[0] / ours[1]:10.2f} {'':8}  {'':11}"
+            ratio = floor[0] / ours[1] if ours else float("nan")
+            print(f"{'floor':8} {floor[0]:8.3f} {'':8} {'':9} {ratio:10.2f} {'':8}  {'':11}"
                   f"  {runs:24} {floor[3]:.2f}/{floor[4]:.2f}   (walk alone {floor[1]:.3f} s)")
         others = [r for r in rows if r[0] not in ("ours", "before")]
-        if others:
+        if others and ours:
             fastest = min(others, key=lambda r: r[1])
             lowest = min(others, key=lambda r: r[3])
             print(f"ours / fastest ({fastest[0]}): {ours[1] / fastest[1]:.2f}   "
