@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compares `duplicate-finder-cli scan` with `find -printf` on a tree of 200,000
+# Compares `duplicate-finder-cli scan` with `find -printf '%p %s %T@'` on a tree of 200,000
 # files: wall time ratio (best of N warm runs) and peak memory per file.
 #   bench/scan_vs_find.sh [TREE_DIR] [RUNS]
 set -euo pipefail
@@ -28,14 +28,14 @@ best() { # best wall time in seconds of "$@" over $runs runs, output discarded
 }
 
 # Warm the cache once for both.
-find "$tree" -type f -printf '%s %T@\n' >/dev/null
-"$cli" scan --hidden --include-empty "$tree" >/dev/null
+find "$tree" -type f -printf '%p %s %T@\n' >/dev/null
+"$cli" scan --hidden --include-empty --include-system-folders "$tree" >/dev/null
 
 files=$(find "$tree" -type f | wc -l)
-t_find=$(best find "$tree" -type f -printf '%s %T@\n')
-t_scan=$(best "$cli" scan --hidden --include-empty "$tree")
-t_json=$(best "$cli" scan --hidden --include-empty --format json "$tree")
-rss_kb=$(/usr/bin/time -f '%M' "$cli" scan --hidden --include-empty "$tree" 2>&1 >/dev/null | tail -1)
+t_find=$(best find "$tree" -type f -printf '%p %s %T@\n')
+t_scan=$(best "$cli" scan --hidden --include-empty --include-system-folders "$tree")
+t_json=$(best "$cli" scan --hidden --include-empty --include-system-folders --format json "$tree")
+rss_kb=$(/usr/bin/time -f '%M' "$cli" scan --hidden --include-empty --include-system-folders "$tree" 2>&1 >/dev/null | tail -1)
 base_kb=$(/usr/bin/time -f '%M' "$cli" scan "$here" 2>&1 >/dev/null | tail -1)
 
 printf 'files                 %d\n' "$files"

@@ -21,6 +21,39 @@ QString jsonPathFields(const QString &path)
     return fields;
 }
 
+void writeJsonPathFields(Writer &out, QByteArrayView path)
+{
+    if (!path.isValidUtf8()) {
+        out << jsonPathFields(PathToText(path));
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out << "\"path\":\"";
+    const char *data = path.data();
+    qsizetype plain = 0; // the first byte not written yet
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out << QByteArrayView(data + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out << "\\\""; break;
+        case '\\': out << "\\\\"; break;
+        case '\n': out << "\\n"; break;
+        case '\r': out << "\\r"; break;
+        case '\t': out << "\\t"; break;
+        case '\b': out << "\\b"; break;
+        case '\f': out << "\\f"; break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF], 0};
+            out << escaped;
+        }
+        }
+    }
+    out << QByteArrayView(data + plain, path.size() - plain) << '"';
+}
+
 QString csvPathBytes(const QString &path)
 {
     return HasRawBytes(path) ? QString::fromLatin1(TextToPath(path).toBase64()) : QString();

@@ -42,6 +42,9 @@ QString jsonString(const QString &text);
 // The JSON fields of a path: "path" as valid UTF-8 and, when the name holds
 // bytes that are not UTF-8, "path_bytes" with its bytes in base64.
 QString jsonPathFields(const QString &path);
+// The same fields, written straight from the path's bytes: a valid UTF-8 name
+// is escaped byte by byte with no text made of it.
+void writeJsonPathFields(Writer &out, QByteArrayView path);
 // The CSV field "path_bytes" of a path: its bytes in base64 when they are not
 // UTF-8, else empty.
 QString csvPathBytes(const QString &path);

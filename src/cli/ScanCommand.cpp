@@ -27,8 +27,9 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
     out << "{\"files\":[";
     bool first = true;
     for (const ScannedRecPtr &f : files) {
-        out << (first ? "\n" : ",\n") << '{' << jsonPathFields(f->PathText()) << ",\"size\":" << qint64(f->Size)
-            << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
+        out << (first ? "\n" : ",\n") << '{';
+        writeJsonPathFields(out, f->Path());
+        out << ",\"size\":" << qint64(f->Size) << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
         first = false;
     }
     out << "],\n\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace

@@ -99,12 +99,21 @@ struct SearchOptions
                               QStringLiteral("FILE.htm")};
     QCommandLineOption noCache{QStringLiteral("no-cache"),
                                QStringLiteral("Neither use nor keep the digests of earlier searches.")};
+    QCommandLineOption readsInFlight{QStringLiteral("reads-in-flight"),
+                                     QStringLiteral("Reads of file contents kept in flight at once (default 16; "
+                                                    "1 or 2 for a spinning disk)."),
+                                     QStringLiteral("N"), QStringLiteral("16")};
+    QCommandLineOption readMemory{QStringLiteral("read-memory"),
+                                  QStringLiteral("Memory for the contents being compared, all reads together, "
+                                                 "in MB (default 16)."),
+                                  QStringLiteral("MB"), QStringLiteral("16")};
 
     QList<QCommandLineOption> all() const
     {
         return {mode,      sameName, sameType, sameDate, noContent, sameSize,      noSameSize, nameSim,
                 noName,    artistSim, titleSim, albumSim, noArtist, noTitle,       noAlbum,    picSim,
-                noVisual,  sameDimension, protect, format, progress, reportText, save, report, noCache};
+                noVisual,  sameDimension, protect, format, progress, reportText, save, report, noCache,
+                readsInFlight, readMemory};
     }
 };
 
@@ -292,6 +301,16 @@ int runSearch(const QStringList &args)
         if (options.useDigestCache)
             engine.DigestCachePath = DataFolder() + QLatin1String(DigestCacheFileName);
     }
+    bool numberOk = false;
+    engine.readsInFlight = parser.value(o.readsInFlight).toInt(&numberOk);
+    if (!numberOk || engine.readsInFlight < 1 || engine.readsInFlight > 256)
+        return usageError(QStringLiteral("--reads-in-flight: \"%1\" is no number from 1 to 256")
+                              .arg(parser.value(o.readsInFlight)));
+    const int readMemory = parser.value(o.readMemory).toInt(&numberOk);
+    if (!numberOk || readMemory < 1 || readMemory > 4096)
+        return usageError(QStringLiteral("--read-memory: \"%1\" is no number of MB from 1 to 4096")
+                              .arg(parser.value(o.readMemory)));
+    engine.contentMemoryBudget = int64_t(readMemory) << 20;
 
     TResultList list;
     TInfo info;

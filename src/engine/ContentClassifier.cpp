@@ -11,10 +11,13 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace brx {
+
+PosixContentReader::PosixContentReader(int readsInFlight) : m_readsInFlight(std::max(1, readsInFlight)) {}
 
 int PosixContentReader::open(const QByteArray &name, const TFileIdentity &expected)
 {
@@ -67,6 +70,44 @@ void PosixContentReader::close(int handle)
     ::close(handle);
 }
 
+int64_t PosixContentReader::readCachedAt(int handle, int64_t offset, char *buffer, int64_t length)
+{
+    int64_t done = 0;
+    while (done < length) {
+        struct iovec part = {buffer + done, size_t(length - done)};
+        const ssize_t n = preadv2(handle, &part, 1, off_t(offset + done), RWF_NOWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) // EAGAIN: not in memory; EOPNOTSUPP: the file system cannot tell
+            break;
+        done += n;
+    }
+    return done;
+}
+
+void PosixContentReader::willNeed(int handle, int64_t offset, int64_t length)
+{
+    if (length > 0)
+        posix_fadvise(handle, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);
+}
+
+bool PosixContentReader::stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened)
+{
+    TFileIdentity held = opened;
+    struct stat st;
+    if (!held.knowsFile()) {
+        if (fstat(handle, &st) != 0)
+            return false;
+        held = identityOf(st);
+    }
+    return lstatAnyLength(path, st) == 0 && held.sameFile(identityOf(st));
+}
+
+int64_t memoryShare(int64_t budget, int workers)
+{
+    return std::max<int64_t>(1, budget / std::max(1, workers));
+}
+
 size_t heldHandleCount(int workers)
 {
     // Files of a class are held open across rounds unless there are very
@@ -112,6 +153,7 @@ public:
         , m_options(o)
         , m_handles(files.size(), kClosed)
         , m_hold(files.size() <= o.heldHandles)
+        , m_openAhead(std::max<size_t>(1, o.heldHandles))
     {
     }
 
@@ -130,8 +172,20 @@ private:
 
     bool aborted() const { return m_options.abort && m_options.abort->load(std::memory_order_relaxed); }
     bool readPart(int member, int64_t offset, int64_t length, char *buffer);
+    // Reads the part of count members into buffer, one part after the other;
+    // ok[i] tells whether member i was read. The files are opened ahead and
+    // the reader told of their parts, so their reads can be in flight at once.
+    void readParts(const int *members, size_t count, int64_t offset, int64_t length, char *buffer, char *ok);
+    // The member's handle, opening it when needed; false when it cannot be read.
+    bool acquire(int member);
     int openMember(int member);
     bool closeHeld();
+    // Closes the files that no group holds any longer.
+    void closeFinished();
+    // Takes out of the groups every file held open whose name now stands for
+    // another file: it was moved or replaced while it was read.
+    void confirmNames();
+    void splitInBatches(const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
     // The files that take part: one per recorded physical file.
     std::vector<int> distinctFiles();
     // Splits every group by the bytes [offset, offset + length).
@@ -145,9 +199,12 @@ private:
     const TClassifyOptions &m_options;
     std::vector<int> m_handles;
     bool m_hold;
+    size_t m_openAhead; // files opened ahead of their reads when not all are held
+    int64_t m_readAhead = 0; // bytes after each part announced with it: the next body round
     std::vector<int> m_unreadable;
     std::vector<Group> m_groups;
     TContentPart m_part = TContentPart::Head; // of the reads of the current split
+    int m_batchedSplits = 0;
 };
 
 bool Classifier::closeHeld()
@@ -161,7 +218,38 @@ bool Classifier::closeHeld()
         }
     }
     m_hold = false; // from now on one file at a time
+    m_openAhead = 1;
     return closed;
+}
+
+void Classifier::confirmNames()
+{
+    std::vector<Group> kept;
+    for (Group &g : m_groups) {
+        Group confirmed{{}, g.crc};
+        for (int m : g.members) {
+            const int h = m_handles[size_t(m)];
+            if (h < 0 || m_reader.stillNamed(h, m_files[size_t(m)].path, m_files[size_t(m)].identity))
+                confirmed.members.push_back(m);
+        }
+        if (confirmed.members.size() >= 2)
+            kept.push_back(std::move(confirmed));
+    }
+    m_groups = std::move(kept);
+}
+
+void Classifier::closeFinished()
+{
+    std::vector<char> inGroup(m_files.size(), 0);
+    for (const Group &g : m_groups)
+        for (int m : g.members)
+            inGroup[size_t(m)] = 1;
+    for (size_t i = 0; i < m_handles.size(); ++i) {
+        if (!inGroup[i] && m_handles[i] >= 0) {
+            m_reader.close(m_handles[i]);
+            m_handles[i] = kClosed;
+        }
+    }
 }
 
 int Classifier::openMember(int member)
@@ -183,7 +271,7 @@ int Classifier::openMember(int member)
     }
 }
 
-bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buffer)
+bool Classifier::acquire(int member)
 {
     int &h = m_handles[size_t(member)];
     if (h == kFailed)
@@ -198,15 +286,61 @@ bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buff
         }
         h = opened;
     }
+    return true;
+}
+
+bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buffer)
+{
+    if (!acquire(member))
+        return false;
+    int &h = m_handles[size_t(member)];
     const int64_t got = m_reader.readAt(h, offset, buffer, length);
     const bool ok = got == length;
     if (got < 0)
         m_unreadable.push_back(member);
-    if (!ok || !m_hold || offset + length >= m_size) {
+    // A held file stays open from its head to its last body round.
+    if (!ok || !m_hold) {
         m_reader.close(h);
         h = ok ? kClosed : kFailed;
     }
     return ok;
+}
+
+void Classifier::readParts(const int *members, size_t count, int64_t offset, int64_t length, char *buffer, char *ok)
+{
+    std::vector<int64_t> cached(count, 0);
+    for (size_t from = 0; from < count;) {
+        size_t to = from;
+        // Opened ahead: all of a held class, else a window of them. What is
+        // in memory is taken at once; the rest is announced, so the reads of
+        // the whole window are in flight while the first is waited for.
+        while (to < count && (m_hold || to - from < m_openAhead)) {
+            const bool held = m_hold;
+            const size_t i = to++;
+            const int member = members[i];
+            if (!acquire(member))
+                continue;
+            int &h = m_handles[size_t(member)];
+            if (held && !m_hold) {
+                // Short of descriptors: from here on one file at a time.
+                m_reader.close(h);
+                h = kClosed;
+                break;
+            }
+            cached[i] = std::max<int64_t>(0, m_reader.readCachedAt(h, offset, buffer + size_t(length) * i, length));
+            if (cached[i] < length)
+                m_reader.willNeed(h, offset + cached[i], length - cached[i]);
+        }
+        for (size_t i = from; i < to; ++i) {
+            char *at = buffer + size_t(length) * i;
+            ok[i] = readPart(members[i], offset + cached[i], length - cached[i], at + cached[i]) ? 1 : 0;
+            // The next round loads while this one is compared.
+            const int h = m_handles[size_t(members[i])];
+            if (ok[i] && h >= 0 && m_readAhead > 0)
+                m_reader.willNeed(h, offset + length, m_readAhead);
+        }
+        from = to;
+    }
 }
 
 std::vector<int> Classifier::distinctFiles()
@@ -235,17 +369,22 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
                             std::vector<Group> &out)
 {
     const size_t n = group.members.size();
+    if (length > 0 && int64_t(n) * length > m_options.memoryBudget) {
+        splitInBatches(group, offset, length, updateCrc, out);
+        return;
+    }
     char *buffer = scratchBuffer(size_t(length) * n);
+    std::vector<char> ok(n, 0);
+    readParts(group.members.data(), n, offset, length, buffer, ok.data());
     std::vector<int> readable;
     std::vector<const char *> data;
     readable.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        char *at = buffer + size_t(length) * readable.size();
-        if (readPart(group.members[i], offset, length, at)) {
+        if (ok[i]) {
             if (m_options.partRead && length > 0)
-                m_options.partRead(group.members[i], m_part, offset, at, length);
+                m_options.partRead(group.members[i], m_part, offset, buffer + size_t(length) * i, length);
             readable.push_back(group.members[i]);
-            data.push_back(at);
+            data.push_back(buffer + size_t(length) * i);
         }
     }
     const auto view = [&](size_t i) { return std::string_view(data[i], size_t(length)); };
@@ -291,6 +430,81 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
     }
 }
 
+// The parts of a group too large to hold at once: a hash of every part is
+// taken batch by batch, then the files whose parts hash alike are read again,
+// batch by batch, and compared byte for byte with the first part of each
+// content. Gives the groups the one-piece split gives, in the same order.
+void Classifier::splitInBatches(const Group &group, int64_t offset, int64_t length, bool updateCrc,
+                                std::vector<Group> &out)
+{
+    ++m_batchedSplits;
+    const size_t n = group.members.size();
+    const size_t batch = std::min(n, size_t(std::max<int64_t>(1, m_options.memoryBudget / length)));
+    char *buffer = scratchBuffer(size_t(length) * batch);
+    std::vector<char> ok(batch, 0);
+    const auto view = [&](size_t i) { return std::string_view(buffer + size_t(length) * i, size_t(length)); };
+
+    std::vector<std::pair<size_t, int>> hashed; // hash of the part, member
+    hashed.reserve(n);
+    for (size_t from = 0; from < n; from += batch) {
+        if (aborted())
+            return;
+        const size_t count = std::min(batch, n - from);
+        readParts(group.members.data() + from, count, offset, length, buffer, ok.data());
+        for (size_t i = 0; i < count; ++i) {
+            if (!ok[i])
+                continue;
+            if (m_options.partRead)
+                m_options.partRead(group.members[from + i], m_part, offset, buffer + size_t(length) * i, length);
+            hashed.push_back({std::hash<std::string_view>()(view(i)), group.members[from + i]});
+        }
+    }
+    std::stable_sort(hashed.begin(), hashed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    std::vector<Group> found;
+    std::vector<int> alike;
+    for (size_t k = 0; k < hashed.size();) {
+        size_t end = k + 1;
+        while (end < hashed.size() && hashed[end].first == hashed[k].first)
+            ++end;
+        if (end - k >= 2) {
+            alike.clear();
+            for (size_t j = k; j < end; ++j)
+                alike.push_back(hashed[j].second);
+            std::sort(alike.begin(), alike.end());
+            std::vector<std::pair<std::string, Group>> contents; // first part, its group
+            for (size_t from = 0; from < alike.size(); from += batch) {
+                if (aborted())
+                    return;
+                const size_t count = std::min(batch, alike.size() - from);
+                readParts(alike.data() + from, count, offset, length, buffer, ok.data());
+                for (size_t i = 0; i < count; ++i) {
+                    if (!ok[i])
+                        continue;
+                    auto same = std::find_if(contents.begin(), contents.end(),
+                                             [&](const auto &c) { return std::string_view(c.first) == view(i); });
+                    if (same == contents.end())
+                        contents.push_back({std::string(view(i)), Group{{alike[from + i]}, group.crc}});
+                    else
+                        same->second.members.push_back(alike[from + i]);
+                }
+            }
+            for (auto &[part, g] : contents) {
+                if (g.members.size() < 2)
+                    continue;
+                if (updateCrc)
+                    g.crc = crc32(g.crc, reinterpret_cast<const Bytef *>(part.data()), uInt(length));
+                found.push_back(std::move(g));
+            }
+        }
+        k = end;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Group &a, const Group &b) { return a.members.front() < b.members.front(); });
+    for (Group &g : found)
+        out.push_back(std::move(g));
+}
+
 void Classifier::split(int64_t offset, int64_t length, bool updateCrc)
 {
     std::vector<Group> next;
@@ -300,10 +514,12 @@ void Classifier::split(int64_t offset, int64_t length, bool updateCrc)
         splitGroup(g, offset, length, updateCrc, next);
     }
     m_groups = std::move(next);
+    closeFinished();
 }
 
 void Classifier::finish(TClassifyResult &result) const
 {
+    result.batchedSplits = m_batchedSplits;
     result.unreadable = m_unreadable;
     std::sort(result.unreadable.begin(), result.unreadable.end());
     result.unreadable.erase(std::unique(result.unreadable.begin(), result.unreadable.end()), result.unreadable.end());
@@ -351,8 +567,9 @@ TClassifyResult Classifier::run()
         size_t held = 0;
         for (const Group &g : m_groups)
             held = std::max(held, g.members.size());
-        const int64_t perFile = std::max<int64_t>(65536, m_options.memoryBudget / int64_t(held));
+        const int64_t perFile = std::max<int64_t>(16384, m_options.memoryBudget / int64_t(held));
         const int64_t length = std::min({m_options.roundBytes, perFile, m_size - offset});
+        m_readAhead = std::min(length, m_size - offset - length);
         split(offset, length, m_options.computeCrc);
         ++result.bodyRounds;
         offset += length;
@@ -365,6 +582,8 @@ TClassifyResult Classifier::run()
     }
     if (m_options.progress && !result.skipped)
         m_options.progress(bodyTotal, bodyTotal);
+    if (m_size > head) // read in more than one piece: the name may have changed in between
+        confirmNames();
     finish(result);
     return result;
 }

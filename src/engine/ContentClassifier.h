@@ -27,6 +27,38 @@ public:
     // Bytes read, or -1.
     virtual int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) = 0;
     virtual void close(int handle) = 0;
+    // Reads what of these bytes can be had at once, without waiting for the
+    // storage (from the page cache): the bytes read from the start, 0 when
+    // none or when the reader cannot tell.
+    virtual int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length)
+    {
+        (void)handle;
+        (void)offset;
+        (void)buffer;
+        (void)length;
+        return 0;
+    }
+    // Tells the reader that these bytes will be read soon, so it can start
+    // fetching them while earlier parts are read: a hint, nothing more.
+    virtual void willNeed(int handle, int64_t offset, int64_t length)
+    {
+        (void)handle;
+        (void)offset;
+        (void)length;
+    }
+    // Whether path still names the file open as handle, which is the file
+    // opened (known when opened.knowsFile()): a file held open from its head
+    // to its body is checked once more after its last read.
+    virtual bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened)
+    {
+        (void)handle;
+        (void)path;
+        (void)opened;
+        return true;
+    }
+    // How many reads the storage serves best at once: the comparison runs that
+    // many classifications side by side, whatever the number of cores.
+    virtual int readsInFlight() const { return 1; }
 };
 
 // Reads with pread; never blocks on a file that turned into a FIFO, never
@@ -35,9 +67,22 @@ public:
 class PosixContentReader final : public IContentReader
 {
 public:
+    // Disks of every kind but spinning ones answer many requests at once
+    // faster than a few; the kernel's queue orders them.
+    static constexpr int kDefaultReadsInFlight = 16;
+    explicit PosixContentReader(int readsInFlight = kDefaultReadsInFlight);
     int open(const QByteArray &path, const TFileIdentity &expected) override;
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override;
     void close(int handle) override;
+    // preadv2(RWF_NOWAIT).
+    int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override;
+    // posix_fadvise(WILLNEED): the kernel starts reading and returns at once.
+    void willNeed(int handle, int64_t offset, int64_t length) override;
+    bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override;
+    int readsInFlight() const override { return m_readsInFlight; }
+
+private:
+    int m_readsInFlight;
 };
 
 // One file to classify: its path in the file system's encoding and what the
@@ -51,6 +96,9 @@ struct TContentFile
 // How many files one classification keeps open between its reads, given the
 // process's descriptor limit and the number of classifications running at once.
 size_t heldHandleCount(int workers);
+
+// One classification's part of a memory budget shared by this many at once.
+int64_t memoryShare(int64_t budget, int workers);
 
 // A set of files, given by their positions in the input, whose contents are
 // identical byte for byte.
@@ -73,7 +121,10 @@ struct TClassifyOptions
     int64_t tailBytes = 4096;    // compared next, for files above tailFrom
     int64_t tailFrom = 65536;
     int64_t roundBytes = 4 << 20; // body bytes read per file and round
-    int64_t memoryBudget = 256 << 20; // bytes held per round, all files together
+    // Bytes held at once for the parts being compared, all files together.
+    // Larger classes are read in smaller rounds, and a class whose parts
+    // still do not fit is read in batches: the classes found stay the same.
+    int64_t memoryBudget = 16 << 20;
     bool computeCrc = false;
     size_t heldHandles = 256; // files kept open between reads; more files are opened for each read
     const std::atomic<bool> *abort = nullptr;
@@ -97,14 +148,20 @@ struct TClassifyResult
     bool aborted = false;
     bool skipped = false;
     int bodyRounds = 0;
+    int batchedSplits = 0; // parts compared in batches, as they did not fit the memory budget
 };
 
 // Splits files of one size into classes of identical content. The head of
 // every file is compared first, then the tail of large ones, then the rest in
 // rounds, so files that differ early are never read whole; every file of a
 // returned class has been compared with the others byte for byte, and no byte
-// is read twice except a large file's tail. Files that cannot be read belong
-// to no class and are listed; a file that is no longer the recorded one
+// is read twice except a large file's tail and, in a class too large for the
+// memory budget, the parts of files that look alike. Each file is opened once
+// from head to body while the class is small enough to hold its files open,
+// and its name checked once more after its last read; what of a part is not in
+// memory is announced to the reader before any of it is waited for. The
+// classes found do not depend on the memory budget or on timing. Files that
+// cannot be read belong to no class and are listed; a file that is no longer the recorded one
 // belongs to no class; and of files with one recorded identity only the first
 // takes part, so no class ever holds one physical file twice.
 TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,

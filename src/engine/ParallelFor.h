@@ -14,15 +14,16 @@
 
 namespace brx {
 
-// Runs work(i) for i in [0, count) on every core, items taken in order by the
-// next free worker. The calling thread waits and calls tick() about every
+// Runs work(i) for i in [0, count) on every core (or on the given number of
+// workers, when work waits for the disk more than it computes), items taken
+// in order by the next free worker. The calling thread waits and calls tick() about every
 // 100 ms, so a phase can report progress from its own thread. Workers stop
 // taking items once stop() is true. An exception thrown by work() stops the
 // workers and is thrown again on the calling thread once they have ended.
 // When the system cannot create a worker thread (out of memory or threads),
 // fewer work; when it cannot create any, the calling thread does the work.
 inline void parallelFor(int count, const std::function<void(int)> &work, const std::function<bool()> &stop,
-                        const std::function<void()> &tick = {})
+                        const std::function<void()> &tick = {}, int workerCount = 0)
 {
     if (count <= 0)
         return;
@@ -43,7 +44,8 @@ inline void parallelFor(int count, const std::function<void(int)> &work, const s
             failed = true;
         }
     };
-    const int workers = std::max(1, std::min(count, QThread::idealThreadCount()));
+    const int wanted = workerCount > 0 ? workerCount : QThread::idealThreadCount();
+    const int workers = std::max(1, std::min(count, wanted));
     std::vector<std::thread> threads;
     threads.reserve(size_t(workers));
     for (int w = 0; w < workers; ++w) {

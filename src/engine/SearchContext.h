@@ -50,6 +50,11 @@ struct TEngineSettings
     bool deleteIfNoPair = true;
     // The digest cache of the content comparison; empty: none.
     QString DigestCachePath;
+    // Reads the content comparison keeps in flight, whatever the number of
+    // cores: 1 or 2 suit a spinning disk, more any other storage.
+    int readsInFlight = 16;
+    // Bytes all content comparisons running at once hold for their reads, together.
+    int64_t contentMemoryBudget = 16 << 20;
 };
 
 // Everything one search works on. The pipeline's threads touch it one at a

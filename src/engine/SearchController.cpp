@@ -263,7 +263,7 @@ void TSearchController::WMCHECKCONTENT()
     emit comparisonStarted();
     m_comparison.reset(QThread::create([this] {
         ComparisonReporter reporter(this);
-        PosixContentReader reader;
+        PosixContentReader reader(m_ctx.settings.readsInFlight);
         bool completed = true;
         QString error;
         try {

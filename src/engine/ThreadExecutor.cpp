@@ -191,7 +191,7 @@ void TThreadExecutor::runTrueDuplicates()
     }
     runPhase(QStringLiteral("(2/4) Collecting Data"), false, [](TSearchContext &ctx, IPhaseHost &host) {
         ctx.openDigestCache();
-        PosixContentReader reader;
+        PosixContentReader reader(ctx.settings.readsInFlight);
         PhaseCollectData(ctx, host, reader);
     });
     if (m_ctx.aborted()) {

@@ -26,6 +26,14 @@ int percentOf(int64_t done, int64_t total)
     return total > 0 ? int(std::lround(double(done) / double(total) * 100.0)) : 100;
 }
 
+// Classifications run side by side: one per core, or as many as the reader
+// wants reads in flight, whichever is more. The order in which they end does
+// not change the outcome.
+int readerWorkers(const IContentReader &reader)
+{
+    return std::max(QThread::idealThreadCount(), reader.readsInFlight());
+}
+
 // The sort and match keys of a file for the ticked attributes.
 struct AttributeKey
 {
@@ -192,13 +200,13 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     std::vector<TClassifyResult> results(runs.size());
     std::atomic<int64_t> filesDone{0};
     const int64_t total = runs.empty() ? 0 : int64_t(runs.back().second);
+    const int workers = readerWorkers(reader);
     TClassifyOptions options;
     options.computeCrc = true;
     options.abort = ctx.abort;
-    // Two workers read at once: 1 MiB per file and round, 16 MiB per round at most.
     options.roundBytes = 1 << 20;
-    options.memoryBudget = 16 << 20;
-    options.heldHandles = heldHandleCount(QThread::idealThreadCount());
+    options.memoryBudget = memoryShare(ctx.settings.contentMemoryBudget, workers);
+    options.heldHandles = heldHandleCount(workers);
     parallelFor(
         int(runs.size()),
         [&](int r) {
@@ -224,7 +232,7 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
             }
             filesDone += int64_t(to - from);
         },
-        [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); });
+        [&] { return ctx.aborted(); }, [&] { host.postProgress(total, filesDone.load()); }, workers);
     if (ctx.aborted())
         return;
 
@@ -346,7 +354,9 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
     for (int g : large)
         finished[size_t(g)] = 0;
     std::atomic<int> groupsDone{0};
-    const size_t heldHandles = heldHandleCount(QThread::idealThreadCount());
+    const int workers = readerWorkers(reader);
+    const size_t heldHandles = heldHandleCount(workers);
+    const int64_t memoryBudget = memoryShare(s.contentMemoryBudget, workers);
     QString failure;
     try {
         parallelFor(
@@ -361,7 +371,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 options.heldHandles = heldHandles;
                 options.abort = ctx.abort;
                 options.roundBytes = std::max<int64_t>(1, s.CthreadCount) * kChunk;
-                options.memoryBudget = 64 << 20; // per worker and round
+                options.memoryBudget = memoryBudget;
                 if (s.allowSkip && size >= s.minFileSizeToSkip) {
                     options.skip = &skipRequested;
                     options.assumeSame = &skipAssumeSame;
@@ -392,7 +402,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 finished[size_t(large[size_t(j)])] = !r.aborted;
                 host.OnCheckContent(percentOf(++groupsDone, groupCount));
             },
-            [&] { return ctx.aborted(); });
+            [&] { return ctx.aborted(); }, {}, workers);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

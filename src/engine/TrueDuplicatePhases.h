@@ -35,7 +35,8 @@ public:
 void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host);
 
 // "(2/4) Collecting Data": files up to minFileSizeToMultithreading are
-// compared by content, head first, on every core; each file of a class of
+// compared by content, head first, as many sizes at once as the reader wants
+// reads in flight (at least one per core); each file of a class of
 // identical files gets the class and the CRC-32 of its content. The
 // candidates are then ordered by size, CRC and scan order.
 void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &reader);
@@ -52,7 +53,9 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host);
 // The content comparison: every candidate group gives the groups of files
 // that are identical and agree in the ticked attributes, numbered from 1 in
 // the order of the candidate groups, into ResultBatch. Large files are
-// compared here, in rounds of CthreadCount chunks of 50000 bytes. Returns
+// compared here, in rounds of up to CthreadCount chunks of 50000 bytes
+// (smaller when settings.contentMemoryBudget asks for it), as many candidate
+// groups at once as the reader wants reads in flight. Returns
 // false when aborted. An abort or an error keeps the groups of every
 // candidate group before the first one left unfinished; an error is then
 // described in error and the comparison counts as ended.

@@ -6,11 +6,15 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
+
 class TestCliScan : public QObject
 {
     Q_OBJECT
 private slots:
     void jsonListsAcceptedFiles();
+    void jsonEscapesEveryName();
     void scopeOptions_data();
     void scopeOptions();
     void textFormat();
@@ -43,6 +47,38 @@ void TestCliScan::jsonListsAcceptedFiles()
             QCOMPARE(f.toObject()["modified"].toString(), QString("2020-01-02T03:04:06"));
         }
     }
+}
+
+void TestCliScan::jsonEscapesEveryName()
+{
+    // Names with characters JSON must escape, non-ASCII text and a byte that
+    // is no UTF-8: each comes back as it is on disk.
+    TempTree t;
+    const QList<QByteArray> names = {"tab\tname", "back\\slash \"q\"", "ctl\x01\x1f", "caf\xc3\xa9 \xe6\x97\xa5",
+                                     "raw\xff\xfe"};
+    for (const QByteArray &name : names) {
+        FILE *f = std::fopen((QFile::encodeName(t.root()) + name).constData(), "w");
+        QVERIFY(f);
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    const CliRun run = runCli({"scan", "--format", "json", t.root()});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QList<QByteArray> found;
+    for (const auto &value : doc["files"].toArray()) {
+        const QJsonObject f = value.toObject();
+        const QByteArray bytes = f.contains("path_bytes") ? QByteArray::fromBase64(f["path_bytes"].toString().toLatin1())
+                                                          : f["path"].toString().toUtf8();
+        found << bytes.mid(QFile::encodeName(t.root()).size());
+        QCOMPARE(f.contains("path_bytes"), found.back() == names.back());
+    }
+    std::sort(found.begin(), found.end());
+    QList<QByteArray> expected = names;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
 }
 
 void TestCliScan::scopeOptions_data()

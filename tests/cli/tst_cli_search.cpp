@@ -103,6 +103,7 @@ void TestCliSearch::criteriaOptions_data()
     QTest::newRow("size only") << QStringList{"--no-content"} << 5;
     QTest::newRow("date only") << QStringList{"--no-content", "--no-same-size", "--same-date"} << 5;
     QTest::newRow("with empty files") << QStringList{"--include-empty"} << 5;
+    QTest::newRow("one read at a time, little memory") << QStringList{"--reads-in-flight", "1", "--read-memory", "1"} << 5;
 }
 
 void TestCliSearch::criteriaOptions()
@@ -124,6 +125,8 @@ void TestCliSearch::usageErrors_data()
     QTest::newRow("unknown format") << QStringList{"search", "--format", "xml", "."} << "xml";
     QTest::newRow("protect a file") << QStringList{"search", "--protect", "/no/such", "."} << "/no/such";
     QTest::newRow("no folder") << QStringList{"search"} << "FOLDER";
+    QTest::newRow("no reads in flight") << QStringList{"search", "--reads-in-flight", "0", "."} << "\"0\"";
+    QTest::newRow("memory no number") << QStringList{"search", "--read-memory", "lots", "."} << "lots";
 }
 
 void TestCliSearch::usageErrors()

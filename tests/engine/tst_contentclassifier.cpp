@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -23,6 +25,7 @@ public:
         const int h = m_real.open(path, expected);
         if (h >= 0)
             m_paths[h] = path;
+        ++opens[path];
         return h;
     }
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
@@ -30,6 +33,10 @@ public:
         const int64_t n = m_real.readAt(handle, offset, buffer, length);
         if (n > 0)
             bytes[m_paths[handle]] += n;
+        const auto &announced = hints[m_paths[handle]];
+        if (std::none_of(announced.begin(), announced.end(),
+                         [&](const auto &h) { return h.first <= offset && offset + length <= h.second; }))
+            ++unannounced;
         return n;
     }
     void close(int handle) override
@@ -37,7 +44,24 @@ public:
         m_paths.remove(handle);
         m_real.close(handle);
     }
+    void willNeed(int handle, int64_t offset, int64_t length) override
+    {
+        hints[m_paths[handle]] << qMakePair(offset, offset + length);
+        m_real.willNeed(handle, offset, length);
+    }
+    bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override
+    {
+        if (beforeCheck) {
+            beforeCheck();
+            beforeCheck = nullptr;
+        }
+        return m_real.stillNamed(handle, path, opened);
+    }
     QHash<QByteArray, qint64> bytes;
+    QHash<QByteArray, QList<QPair<qint64, qint64>>> hints; // [from, to)
+    int unannounced = 0; // reads of bytes not announced before
+    QHash<QByteArray, int> opens;
+    std::function<void()> beforeCheck; // runs once, after the last read
 
 private:
     PosixContentReader m_real;
@@ -67,6 +91,12 @@ public:
         --openNow;
         m_real.close(handle);
     }
+    // Up to this many bytes of each part count as in memory; -1: none.
+    int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override
+    {
+        return cachedBytes < 0 ? 0 : m_real.readAt(handle, offset, buffer, std::min<int64_t>(length, cachedBytes));
+    }
+    int64_t cachedBytes = -1;
     QHash<QByteArray, QList<int>> codes;
     int openNow = 0;
     int mostOpen = 0;
@@ -134,6 +164,12 @@ private slots:
     void roundsFollowTheRoundSize_data();
     void roundsFollowTheRoundSize();
     void skipAndAbort();
+    void sameClassesWithinAnyBudget_data();
+    void sameClassesWithinAnyBudget();
+    void openOnceFromHeadToBody();
+    void partsPartlyInMemory();
+    void fileReplacedWhileHeldIsRefused_data();
+    void fileReplacedWhileHeldIsRefused();
     void physicalFileTakesPartOnce_data();
     void physicalFileTakesPartOnce();
     void filesThatCannotBeOpened_data();
@@ -301,6 +337,136 @@ void TestContentClassifier::skipAndAbort()
     r = ClassifyContent(filesOf(paths), size, reader, aborting);
     QVERIFY(r.aborted);
     QVERIFY(r.classes.empty());
+}
+
+void TestContentClassifier::sameClassesWithinAnyBudget_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<bool>("batched");
+    // 40 files: 4 kinds in the head, and within each kind 3 kinds in the last byte.
+    QTest::newRow("small files, all held") << qint64(3000) << qint64(1) << false;
+    QTest::newRow("small files, batches of 5") << qint64(3000) << qint64(5 * 3000) << true;
+    QTest::newRow("small files, one at a time") << qint64(3000) << qint64(1000) << true;
+    QTest::newRow("large files, all held") << qint64(300000) << qint64(1) << false;
+    QTest::newRow("large files, batches") << qint64(300000) << qint64(100000) << true;
+}
+
+void TestContentClassifier::sameClassesWithinAnyBudget()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, budget);
+    QFETCH(bool, batched);
+    TempTree t;
+    std::vector<QByteArray> paths;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray data = pattern(size, 3);
+        data[5] = char('a' + i % 4);
+        data[size - 1] = char('a' + (i / 4) % 3);
+        if (i == 17)
+            data[size / 2] = 'x'; // differs in the middle of the body only
+        paths.push_back(nativeFile(t, QStringLiteral("f%1").arg(i), data));
+    }
+    const std::vector<TContentFile> files = filesOf(paths);
+    PosixContentReader reader;
+    TClassifyOptions whole;
+    whole.computeCrc = true;
+    whole.memoryBudget = int64_t(1) << 40;
+    const TClassifyResult expected = ClassifyContent(files, size, reader, whole);
+    QCOMPARE(expected.classes.size(), size_t(12));
+    QCOMPARE(expected.batchedSplits, 0);
+
+    TClassifyOptions options = whole;
+    options.memoryBudget = batched ? budget : whole.memoryBudget;
+    options.roundBytes = 65536;
+    const TClassifyResult r = ClassifyContent(files, size, reader, options);
+    QCOMPARE(classesText(r), classesText(expected));
+    for (size_t c = 0; c < r.classes.size(); ++c)
+        QCOMPARE(r.classes[c].crc, expected.classes[c].crc);
+    QCOMPARE(r.batchedSplits > 0, batched);
+}
+
+void TestContentClassifier::openOnceFromHeadToBody()
+{
+    TempTree t;
+    const qint64 size = 3 * 1024 * 1024;
+    const QByteArray data = pattern(size, 8);
+    QByteArray other = data;
+    other[size - 2] = 'x';
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", other)};
+    CountingReader reader;
+    TClassifyOptions options;
+    options.roundBytes = 1 << 20;
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
+    QCOMPARE(classesText(r), QString("0,1"));
+    // Head, tail and every body round from one descriptor.
+    for (const QByteArray &p : paths)
+        QCOMPARE(reader.opens[p], 1);
+    // Every part read was announced to the reader first, and every body
+    // round of a file still in question together with the round before.
+    QCOMPARE(reader.unannounced, 0);
+    QCOMPARE(reader.hints[paths[0]].size(), 2 + 3 + 2);
+}
+
+void TestContentClassifier::partsPartlyInMemory()
+{
+    // Each part is taken partly from memory and the rest read: files that
+    // differ on either side of that line are told apart.
+    TempTree t;
+    const qint64 size = 200000;
+    const QByteArray data = pattern(size, 2);
+    QByteArray early = data;
+    early[100] = 'x';
+    QByteArray late = data;
+    late[3000] = 'x';
+    QByteArray body = data;
+    body[150000] = 'x';
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "early", early),
+                                           nativeFile(t, "late", late), nativeFile(t, "b", data),
+                                           nativeFile(t, "body", body)};
+    for (int64_t cached : {int64_t(-1), int64_t(0), int64_t(1000), int64_t(1) << 30}) {
+        ScriptedReader reader;
+        reader.cachedBytes = cached;
+        TClassifyOptions options;
+        options.computeCrc = true;
+        options.roundBytes = 65536;
+        const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
+        QCOMPARE(classesText(r), QString("0,3"));
+        QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
+        QCOMPARE(reader.openNow, 0);
+    }
+}
+
+void TestContentClassifier::fileReplacedWhileHeldIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced by a copy") << qint64(300000) << "copy";
+    QTest::newRow("moved away") << qint64(300000) << "move";
+    QTest::newRow("two pieces") << qint64(6000) << "copy";
+}
+
+void TestContentClassifier::fileReplacedWhileHeldIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, change);
+    TempTree t;
+    const QByteArray data = pattern(size, 1);
+    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", data)};
+    CountingReader reader;
+    // b is replaced after it was read: the descriptor still reads the
+    // scanned file, but its name now stands for another one.
+    reader.beforeCheck = [&] {
+        if (change == "copy") {
+            const QByteArray fresh = nativeFile(t, "fresh", data);
+            QCOMPARE(rename(fresh.constData(), paths[1].constData()), 0);
+        } else {
+            QCOMPARE(rename(paths[1].constData(), QFile::encodeName(t.path("elsewhere")).constData()), 0);
+        }
+    };
+    const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, {});
+    QCOMPARE(classesText(r), QString("0,2"));
+    QVERIFY(r.unreadable.empty());
 }
 
 namespace {

@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -91,31 +94,46 @@ struct Search
 };
 
 // Serves files from memory and calls onRead before every read.
+// Safe to use from many workers once files is filled.
 class MemoryReader final : public IContentReader
 {
 public:
     int open(const QByteArray &path, const TFileIdentity &expected) override
     {
-        if (!files.contains(path) || files[path].size() != expected.Size)
+        const auto file = files.constFind(path);
+        if (file == files.cend() || file->size() != expected.Size)
             return kReplaced;
+        const std::lock_guard<std::mutex> guard(m_lock);
         m_open.push_back(path);
         return int(m_open.size() - 1);
     }
     int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
     {
-        const QByteArray &path = m_open[size_t(handle)];
+        QByteArray path;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            path = m_open[size_t(handle)];
+        }
         if (onRead)
             onRead(path, offset);
-        const QByteArray part = files[path].mid(offset, length);
+        const QByteArray part = files.value(path).mid(offset, length);
         std::copy(part.begin(), part.end(), buffer);
         return part.size();
     }
     void close(int) override {}
+    int readsInFlight() const override { return inFlight; }
     QHash<QByteArray, QByteArray> files;
     std::function<void(const QByteArray &path, int64_t offset)> onRead;
+    int inFlight = 1;
 
 private:
+    std::mutex m_lock;
     std::vector<QByteArray> m_open;
+};
+
+struct SilentPhaseHost final : IPhaseHost
+{
+    void postProgress(int64_t, int64_t) override {}
 };
 
 struct SilentHost final : IComparisonHost
@@ -144,6 +162,7 @@ private slots:
     void sameFileIsNeverItsOwnDuplicate_data();
     void sameFileIsNeverItsOwnDuplicate();
     void pathsLongerThanTheSystemLimit();
+    void resultIndependentOfReadsInFlight();
     void abortOrErrorKeepsTheGroupsBefore_data();
     void abortOrErrorKeepsTheGroupsBefore();
 };
@@ -411,6 +430,51 @@ void TestTrueDuplicateSearch::pathsLongerThanTheSystemLimit()
     Search s;
     QCOMPARE(s.run({t.root()}).split(',').size(), 120);
     QCOMPARE(s.groupIds(), QList<int>{1});
+}
+
+void TestTrueDuplicateSearch::resultIndependentOfReadsInFlight()
+{
+    // Small and large files in many candidate groups, each read taking a
+    // while of its own, so that the workers end their groups in any order.
+    const auto search = [](int inFlight) {
+        std::atomic<bool> abort{false};
+        TSearchContext ctx;
+        ctx.abort = &abort;
+        ctx.settings.minFileSizeToMultithreading = 20000;
+        MemoryReader reader;
+        reader.inFlight = inFlight;
+        for (int i = 0; i < 150; ++i) {
+            const qsizetype size = i % 2 ? 1000 + i % 7 : 30000 + i % 3;
+            QByteArray data = bytes(size, 1);
+            data[size - 1] = char('a' + (i / 14) % 3);
+            auto rec = makeScanned<dataTp>("/m/", "f" + QByteArray::number(i));
+            rec->Size = size;
+            rec->Index = i;
+            rec->Device = 1;
+            rec->Inode = uint64_t(i + 1);
+            reader.files[rec->Path().toByteArray()] = data;
+            ctx.ScannedFiles.push_back(std::move(rec));
+        }
+        reader.onRead = [](const QByteArray &path, int64_t offset) {
+            std::this_thread::sleep_for(std::chrono::microseconds((qHash(path) + offset) % 400));
+        };
+        SilentPhaseHost phaseHost;
+        PhaseSortBySize(ctx, phaseHost);
+        PhaseCollectData(ctx, phaseHost, reader);
+        PhaseBuildWorkList(ctx, phaseHost);
+        SilentHost host;
+        std::atomic<bool> skip{false};
+        const std::atomic<bool> assumeSame{false};
+        CompareContent(ctx, host, reader, skip, assumeSame);
+        QStringList rows;
+        for (const TResultNodeRec &row : ctx.ResultBatch)
+            rows << QString::number(row.GroupId) + ' ' + row.Path;
+        return rows;
+    };
+    const QStringList one = search(1);
+    QVERIFY(one.size() > 100);
+    QCOMPARE(search(16), one);
+    QCOMPARE(search(5), one);
 }
 
 void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore_data()
