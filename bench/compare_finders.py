@@ -134,7 +134,9 @@ def tools(cli, tree, work, baseline=None):
     out = lambda name: os.path.join(work, name)
     before = [("before", [baseline, "search", "--hidden", "--format", "fdupes", tree], None)] if baseline else []
     return before + [
-        ("ours", [cli, "search", "--hidden", "--format", "fdupes", tree], None),
+        # A first search: the digest cache of earlier runs would spare reads
+        # no other tool can spare (bench/digest_cache.py measures it).
+        ("ours", [cli, "search", "--hidden", "--no-cache", "--format", "fdupes", tree], None),
         ("jdupes", ["jdupes", "-r", "-q", tree], None),
         ("duff", ["duff", "-r", "-a", "-z", "-p", tree], None),
         ("fdupes", ["fdupes", "-r", "-n", "-q", tree], None),
