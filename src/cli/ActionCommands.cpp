@@ -6,7 +6,7 @@
 #include "config/Clock.h"
 #include "config/DataFolders.h"
 #include "config/DateTime.h"
-#include "config/LinuxPlatformServices.h"
+#include "cli/CliPlatformServices.h"
 #include "config/Prompts.h"
 #include "config/SizeText.h"
 #include "engine/SearchAborted.h"
@@ -330,7 +330,7 @@ int runDelete(const QStringList &args)
     OptionPrompts prompts;
     prompts.wholeGroups = parser.isSet(wholeGroupsOption);
     prompts.forceChanged = parser.isSet(forceChanged);
-    LinuxPlatformServices platform;
+    CliPlatformServices platform;
     TDeletePass pass(s.env(prompts, platform));
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
@@ -394,7 +394,7 @@ int runMove(const QStringList &args)
 
     installInterruptHandler();
     OptionPrompts prompts;
-    LinuxPlatformServices platform;
+    CliPlatformServices platform;
     TMovePass pass(s.env(prompts, platform), destination, conflict, parser.isSet(wholeGroupsOption));
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
@@ -437,7 +437,7 @@ int runRemove(const QStringList &args)
             code))
         return code;
     OptionPrompts prompts;
-    LinuxPlatformServices platform;
+    CliPlatformServices platform;
     TRemovePass pass(s.env(prompts, platform));
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
@@ -501,7 +501,7 @@ int runUndo(const QStringList &args)
         return code;
     installInterruptHandler();
     OptionPrompts prompts;
-    LinuxPlatformServices platform;
+    CliPlatformServices platform;
     TFileActionEnv env = s.env(prompts, platform);
     env.list = nullptr; // files moved back do not return to the list
     TUndoPass pass(env, std::move(selected));

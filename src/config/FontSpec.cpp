@@ -4,29 +4,6 @@
 
 namespace brx {
 
-QFont TFontSpec::toQFont() const
-{
-    QFont font(name);
-    if (size > 0)
-        font.setPointSize(size);
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-    font.setStrikeOut(strikeOut);
-    return font;
-}
-
-void TFontSpec::assignFrom(const QFont &font)
-{
-    name = font.family();
-    if (font.pointSize() > 0)
-        size = font.pointSize();
-    bold = font.bold();
-    italic = font.italic();
-    underline = font.underline();
-    strikeOut = font.strikeOut();
-}
-
 QString EncodeFont(const TFontSpec &font)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };

@@ -8,14 +8,10 @@
 #include <QCryptographicHash>
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
 #include <QLockFile>
-#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -270,11 +266,6 @@ MoveResult moveAcrossDevices(const QByteArray &source, const QByteArray &target,
     return MoveResult::Moved;
 }
 
-bool hasGuiApplication()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 QDBusMessage callFileManager(const QDBusConnection &bus, const QString &method, const QString &path)
 {
     QDBusMessage message
@@ -309,29 +300,6 @@ bool shutdownBlocked(const QDBusMessage &reply)
     return blocked;
 }
 
-// The Icon= entry of a desktop entry file, or empty.
-QString desktopEntryIcon(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.read(64 * 1024);
-    bool inMainGroup = false;
-    for (const QByteArray &rawLine : text.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (inMainGroup && line.startsWith("Icon")) {
-            const int equals = line.indexOf('=');
-            if (equals > 0 && line.left(equals).trimmed() == "Icon")
-                return QString::fromUtf8(line.mid(equals + 1).trimmed());
-        }
-    }
-    return {};
-}
-
 class InstanceLock final : public IInstanceLock
 {
 public:
@@ -351,10 +319,10 @@ private:
 
 } // namespace
 
-LinuxPlatformServices::LinuxPlatformServices() = default;
-LinuxPlatformServices::~LinuxPlatformServices() = default;
+LinuxSystemServices::LinuxSystemServices() = default;
+LinuxSystemServices::~LinuxSystemServices() = default;
 
-std::optional<QString> LinuxPlatformServices::knownFolder(KnownFolder which) const
+std::optional<QString> LinuxSystemServices::knownFolder(KnownFolder which) const
 {
     QString folder;
     switch (which) {
@@ -372,12 +340,12 @@ std::optional<QString> LinuxPlatformServices::knownFolder(KnownFolder which) con
     return folder;
 }
 
-QStringList LinuxPlatformServices::systemFolders() const
+QStringList LinuxSystemServices::systemFolders() const
 {
     return SystemFolderList();
 }
 
-std::optional<std::vector<FolderEntry>> LinuxPlatformServices::listFolder(const QString &folder) const
+std::optional<std::vector<FolderEntry>> LinuxSystemServices::listFolder(const QString &folder) const
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -424,7 +392,7 @@ std::optional<std::vector<FolderEntry>> LinuxPlatformServices::listFolder(const 
     return entries;
 }
 
-bool LinuxPlatformServices::isNetworkFile(const QString &path) const
+bool LinuxSystemServices::isNetworkFile(const QString &path) const
 {
     const QByteArray name = encoded(path);
     struct statfs fs;
@@ -455,7 +423,7 @@ bool LinuxPlatformServices::isNetworkFile(const QString &path) const
     }
 }
 
-QByteArray LinuxPlatformServices::mountTypeOf(const QByteArray &mountInfo, quint32 major, quint32 minor)
+QByteArray LinuxSystemServices::mountTypeOf(const QByteArray &mountInfo, quint32 major, quint32 minor)
 {
     const QByteArray device = QByteArray::number(major) + ':' + QByteArray::number(minor);
     for (const QByteArray &line : mountInfo.split('\n')) {
@@ -470,7 +438,7 @@ QByteArray LinuxPlatformServices::mountTypeOf(const QByteArray &mountInfo, quint
     return {};
 }
 
-bool LinuxPlatformServices::moveToTrash(const QString &path)
+bool LinuxSystemServices::moveToTrash(const QString &path)
 {
     const QByteArray name = encoded(path);
     struct stat st;
@@ -503,7 +471,7 @@ bool LinuxPlatformServices::moveToTrash(const QString &path)
     return !exists(name);
 }
 
-bool LinuxPlatformServices::isTrashPlace(const QString &pathInTrash)
+bool LinuxSystemServices::isTrashPlace(const QString &pathInTrash)
 {
     // <data>/Trash/files/NAME, <top>/.Trash/<uid>/files/NAME or <top>/.Trash-<uid>/files/NAME.
     if (!QDir::isAbsolutePath(pathInTrash))
@@ -518,14 +486,14 @@ bool LinuxPlatformServices::isTrashPlace(const QString &pathInTrash)
     return trash == uid && parts.size() >= 5 && parts.at(parts.size() - 4) == QLatin1String(".Trash");
 }
 
-bool LinuxPlatformServices::deleteFile(const QString &path)
+bool LinuxSystemServices::deleteFile(const QString &path)
 {
     const QByteArray name = encoded(path);
     ::unlink(name.constData());
     return !exists(name);
 }
 
-MoveResult LinuxPlatformServices::moveFile(const QString &source, const QString &target, bool overwrite)
+MoveResult LinuxSystemServices::moveFile(const QString &source, const QString &target, bool overwrite)
 {
     const QByteArray from = encoded(source);
     const QByteArray to = encoded(target);
@@ -545,7 +513,7 @@ MoveResult LinuxPlatformServices::moveFile(const QString &source, const QString 
     return moveAcrossDevices(from, to, overwrite);
 }
 
-bool LinuxPlatformServices::copyFile(const QString &source, const QString &target)
+bool LinuxSystemServices::copyFile(const QString &source, const QString &target)
 {
     const QByteArray to = encoded(target);
     struct stat st;
@@ -566,65 +534,20 @@ bool LinuxPlatformServices::copyFile(const QString &source, const QString &targe
     return ok;
 }
 
-bool LinuxPlatformServices::openWithShell(const QString &path)
-{
-    if (!hasGuiApplication())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-bool LinuxPlatformServices::revealInFileManager(const QString &path)
+bool LinuxSystemServices::revealInFileManager(const QString &path)
 {
     if (callFileManager(sessionBus(), QStringLiteral("ShowItems"), path).type() == QDBusMessage::ReplyMessage)
         return true;
     return openWithShell(QFileInfo(path).absolutePath());
 }
 
-bool LinuxPlatformServices::showProperties(const QString &path)
+bool LinuxSystemServices::showProperties(const QString &path)
 {
     return callFileManager(sessionBus(), QStringLiteral("ShowItemProperties"), path).type()
         == QDBusMessage::ReplyMessage;
 }
 
-QIcon LinuxPlatformServices::fileIcon(const QString &path) const
-{
-    if (!hasGuiApplication())
-        return {};
-    const QByteArray name = encoded(path);
-    struct stat st;
-    const bool found = ::stat(name.constData(), &st) == 0;
-    const bool regular = found && S_ISREG(st.st_mode);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-
-    // Icon files and desktop entries bring their own icon.
-    if (regular && suffix == QLatin1String("ico") && QImageReader(path).canRead())
-        return QIcon(path);
-    if (regular && suffix == QLatin1String("desktop")) {
-        const QString iconName = desktopEntryIcon(path);
-        if (QDir::isAbsolutePath(iconName)) {
-            if (QImageReader(iconName).canRead())
-                return QIcon(iconName);
-        } else if (!iconName.isEmpty()) {
-            const QIcon themed = QIcon::fromTheme(iconName);
-            if (!themed.isNull())
-                return themed;
-        }
-    }
-
-    QMimeDatabase mimes;
-    QMimeType mime;
-    if (found && S_ISDIR(st.st_mode))
-        mime = mimes.mimeTypeForName(QStringLiteral("inode/directory"));
-    else // only a regular file may be opened to sniff its content
-        mime = mimes.mimeTypeForFile(
-            path, regular ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(mime.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(mime.genericIconName());
-    return icon;
-}
-
-QString LinuxPlatformServices::thumbnailCachePath(const QString &path, const QString &flavour)
+QString LinuxSystemServices::thumbnailCachePath(const QString &path, const QString &flavour)
 {
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     const QByteArray digest = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex();
@@ -633,7 +556,7 @@ QString LinuxPlatformServices::thumbnailCachePath(const QString &path, const QSt
         + QStringLiteral(".png");
 }
 
-QSize LinuxPlatformServices::fitInto(const QSize &size, const QSize &box)
+QSize LinuxSystemServices::fitInto(const QSize &size, const QSize &box)
 {
     if (size.width() <= box.width() && size.height() <= box.height())
         return size;
@@ -641,56 +564,17 @@ QSize LinuxPlatformServices::fitInto(const QSize &size, const QSize &box)
     return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
 }
 
-QImage LinuxPlatformServices::thumbnail(const QString &path, const QSize &size) const
-{
-    if (size.isEmpty())
-        return {};
-    struct stat st;
-    if (::stat(encoded(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {}; // a FIFO or device is never opened
-
-    const auto fitted = [&size](QImage image) {
-        if (image.width() > size.width() || image.height() > size.height())
-            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return image;
-    };
-
-    // A thumbnail another program made, as long as it was made of this version of the file.
-    const QString mtime = QString::number(qint64(st.st_mtim.tv_sec));
-    const bool small = size.width() <= 128 && size.height() <= 128;
-    const QString normal = QStringLiteral("normal"), large = QStringLiteral("large");
-    for (const QString &flavour : { small ? normal : large, small ? large : normal }) {
-        QImageReader cached(thumbnailCachePath(path, flavour), "png");
-        const QImage image = cached.read();
-        if (!image.isNull() && image.text(QStringLiteral("Thumb::MTime")) == mtime)
-            return fitted(image);
-    }
-
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize native = reader.size();
-    if (native.isValid() && !native.isEmpty()) {
-        // Decoders that can scale (JPEG) then decode only what the thumbnail needs.
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        reader.setScaledSize(fitInto(native, turned ? size.transposed() : size));
-    }
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return fitted(image);
-}
-
-bool LinuxPlatformServices::playSound(const QString &)
+bool LinuxSystemServices::playSound(const QString &)
 {
     return false; // not available without the desktop
 }
 
-bool LinuxPlatformServices::requestAttention()
+bool LinuxSystemServices::requestAttention()
 {
     return false; // not available without the desktop
 }
 
-bool LinuxPlatformServices::shutdown(bool force)
+bool LinuxSystemServices::shutdown(bool force)
 {
     const QDBusConnection bus = systemBus();
     if (!bus.isConnected())
@@ -707,7 +591,7 @@ bool LinuxPlatformServices::shutdown(bool force)
     return bus.call(powerOff, QDBus::Block, DBusTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-std::unique_ptr<IInstanceLock> LinuxPlatformServices::acquireInstanceLock(const QString &name)
+std::unique_ptr<IInstanceLock> LinuxSystemServices::acquireInstanceLock(const QString &name)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -717,12 +601,12 @@ std::unique_ptr<IInstanceLock> LinuxPlatformServices::acquireInstanceLock(const 
     return std::make_unique<InstanceLock>(folder + QLatin1Char('/') + fileName + QStringLiteral(".lock"));
 }
 
-QDBusConnection LinuxPlatformServices::sessionBus() const
+QDBusConnection LinuxSystemServices::sessionBus() const
 {
     return QDBusConnection::sessionBus();
 }
 
-QDBusConnection LinuxPlatformServices::systemBus() const
+QDBusConnection LinuxSystemServices::systemBus() const
 {
     return QDBusConnection::systemBus();
 }

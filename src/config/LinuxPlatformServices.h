@@ -7,15 +7,16 @@
 
 namespace brx {
 
-// The platform services on a Linux desktop: POSIX calls for files, the
-// freedesktop D-Bus interfaces for the file manager and logind, the
-// freedesktop trash and thumbnail cache. Sound and window attention need the
-// desktop program and report failure here (DesktopPlatformServices adds them).
-class LinuxPlatformServices : public IPlatformServices
+// The platform services that need no graphical user interface: POSIX calls
+// for files, the freedesktop D-Bus interfaces for the file manager and logind,
+// the freedesktop trash. Opening a file, its icon and its thumbnail are left to
+// LinuxPlatformServices, so that a program built on this class alone (the
+// command line) never loads Qt Gui.
+class LinuxSystemServices : public IPlatformServices
 {
 public:
-    LinuxPlatformServices();
-    ~LinuxPlatformServices() override;
+    LinuxSystemServices();
+    ~LinuxSystemServices() override;
 
     std::optional<QString> knownFolder(KnownFolder which) const override;
     QStringList systemFolders() const override;
@@ -37,12 +38,9 @@ public:
     // Keeps the source's permission bits and modification time.
     bool copyFile(const QString &source, const QString &target) override;
 
-    bool openWithShell(const QString &path) override;
+    // The file manager's ShowItems, or else the folder opened with openWithShell.
     bool revealInFileManager(const QString &path) override;
     bool showProperties(const QString &path) override;
-
-    QIcon fileIcon(const QString &path) const override;
-    QImage thumbnail(const QString &path, const QSize &size) const override;
 
     bool playSound(const QString &waveFile) override;
     bool requestAttention() override;
@@ -69,6 +67,18 @@ protected:
     // The buses the desktop is asked on; tests point them at a private bus.
     virtual QDBusConnection sessionBus() const;
     virtual QDBusConnection systemBus() const;
+};
+
+// The platform services on a Linux desktop: the above, with files opened by
+// the desktop's default program and icons and thumbnails from the icon theme
+// and the freedesktop thumbnail cache. Sound and window attention need the
+// desktop program and report failure here (DesktopPlatformServices adds them).
+class LinuxPlatformServices : public LinuxSystemServices
+{
+public:
+    bool openWithShell(const QString &path) override;
+    QIcon fileIcon(const QString &path) const override;
+    QImage thumbnail(const QString &path, const QSize &size) const override;
 };
 
 } // namespace brx

@@ -264,3 +264,5 @@ bool TMenuBuilderModel::dropMimeData(
 }
 
 } // namespace brx
+
+#include "moc_MenuBuilderModel.cpp"
