@@ -105,8 +105,8 @@ struct SearchOptions
                                      QStringLiteral("N"), QStringLiteral("16")};
     QCommandLineOption readMemory{QStringLiteral("read-memory"),
                                   QStringLiteral("Memory for the contents being compared, all reads together, "
-                                                 "in MB (default 16)."),
-                                  QStringLiteral("MB"), QStringLiteral("16")};
+                                                 "in MB (default 8)."),
+                                  QStringLiteral("MB"), QStringLiteral("8")};
 
     QList<QCommandLineOption> all() const
     {

@@ -124,7 +124,7 @@ struct TClassifyOptions
     // Bytes held at once for the parts being compared, all files together.
     // Larger classes are read in smaller rounds, and a class whose parts
     // still do not fit is read in batches: the classes found stay the same.
-    int64_t memoryBudget = 16 << 20;
+    int64_t memoryBudget = 8 << 20;
     bool computeCrc = false;
     size_t heldHandles = 256; // files kept open between reads; more files are opened for each read
     const std::atomic<bool> *abort = nullptr;

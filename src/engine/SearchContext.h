@@ -54,7 +54,7 @@ struct TEngineSettings
     // cores: 1 or 2 suit a spinning disk, more any other storage.
     int readsInFlight = 16;
     // Bytes all content comparisons running at once hold for their reads, together.
-    int64_t contentMemoryBudget = 16 << 20;
+    int64_t contentMemoryBudget = 8 << 20;
 };
 
 // Everything one search works on. The pipeline's threads touch it one at a

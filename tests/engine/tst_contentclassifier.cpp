@@ -297,6 +297,7 @@ void TestContentClassifier::roundsFollowTheRoundSize()
     PosixContentReader reader;
     TClassifyOptions options;
     options.roundBytes = int64_t(chunksPerRound) * 50000;
+    options.memoryBudget = 2 * options.roundBytes; // both files' rounds fit
     const TClassifyResult r = ClassifyContent(filesOf({a, b}), size, reader, options);
     QCOMPARE(r.classes.size(), size_t(lastByteDiffers ? 0 : 1));
     QCOMPARE(r.bodyRounds, rounds);
