@@ -23,27 +23,11 @@
 #include "storage/saveLoadDoc.h"
 #include "storage/menuBuilderForm.h"
 
-// The smaller windows; each is wired in when its header is part of the build.
-#if __has_include("storage/counterForm.h")
 #include "storage/counterForm.h"
-#define BRX_HAVE_COUNTER_FORM 1
-#endif
-#if __has_include("app/guideForm.h")
 #include "app/guideForm.h"
-#define BRX_HAVE_GUIDE_FORM 1
-#endif
-#if __has_include("app/aboutDialog.h")
 #include "app/aboutDialog.h"
-#define BRX_HAVE_ABOUT_DIALOG 1
-#endif
-#if __has_include("app/searchInfoForm.h")
 #include "app/searchInfoForm.h"
-#define BRX_HAVE_SEARCH_INFO_FORM 1
-#endif
-#if __has_include("app/countdownProgress.h")
 #include "app/countdownProgress.h"
-#define BRX_HAVE_COUNTDOWN 1
-#endif
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -151,15 +135,11 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     buildTray();
     connectController();
 
-#ifdef BRX_HAVE_COUNTER_FORM
     m_counterForm = new TformCounter(this);
     // The counter window follows every recount of the statistics.
     connect(m_resultForm, &TformCheckContentMain::statisticsShown, this,
         [this] { m_counterForm->ShowStatistics(*m_info, m_counters); });
-#endif
-#ifdef BRX_HAVE_SEARCH_INFO_FORM
     m_searchInfoForm = new TformSearchInfo(*m_env.prompts, this);
-#endif
     m_info->OnStatisticsChanged = [this] { m_resultForm->ShowStatistics(); };
     m_resultForm->setInfo(m_info.get());
     TResultActionContext actions;
@@ -556,14 +536,6 @@ QWidget *TformName::buildProgressPanel()
 void TformName::buildMenu()
 {
     QMenuBar *bar = menuBar();
-    auto disabled = [this](QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
-        QAction *action = menu->addAction(caption);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        action->setEnabled(false);
-        return action;
-    };
-
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(m_newSessAct);
     auto command = [this, file](const QString &caption, const char *name, void (TformName::*slot)(),
@@ -618,18 +590,6 @@ void TformName::buildMenu()
     tools->insertAction(m_counterAct, m_searchInfoAct);
     connect(m_searchInfoAct, &QAction::triggered, this, &TformName::showSearchInfo);
 
-#ifndef BRX_HAVE_COUNTER_FORM
-    m_counterAct->setEnabled(false);
-#endif
-#ifndef BRX_HAVE_GUIDE_FORM
-    m_guideAct->setEnabled(false);
-#endif
-#ifndef BRX_HAVE_ABOUT_DIALOG
-    m_aboutAct->setEnabled(false);
-#endif
-#ifndef BRX_HAVE_SEARCH_INFO_FORM
-    m_searchInfoAct->setEnabled(false);
-#endif
 }
 
 void TformName::buildTray()
@@ -995,9 +955,7 @@ void TformName::EndSearch(bool aborted)
         m_resultForm->showPerformSearch(false);
         m_resultForm->resetPreviews();
         m_searchReport = m_controller.searchReport();
-#ifdef BRX_HAVE_SEARCH_INFO_FORM
         m_searchInfoForm->setReport(m_searchReport);
-#endif
         m_resultForm->updateAllAction();
         m_searchFinished = true;
         LockSession();
@@ -1158,12 +1116,8 @@ bool TformName::WriteSession(const QString &path, QString *errorText)
 
 bool TformName::RunShutdownCountdown()
 {
-#ifdef BRX_HAVE_COUNTDOWN
     bool cancelled = false;
     return brx::RunShutdownCountdown(AutoShutdownSeconds, cancelled, this);
-#else
-    return true;
-#endif
 }
 
 void TformName::firstActivation()
@@ -1248,33 +1202,25 @@ void TformName::quickStart()
 
 void TformName::showCounter()
 {
-#ifdef BRX_HAVE_COUNTER_FORM
     m_counterForm->ShowStatistics(*m_info, m_counters);
     m_counterForm->exec();
-#endif
 }
 
 void TformName::showGuide()
 {
-#ifdef BRX_HAVE_GUIDE_FORM
     TformGuide guide(m_options, m_env.programFolder, this);
     guide.exec();
-#endif
 }
 
 void TformName::showAbout()
 {
-#ifdef BRX_HAVE_ABOUT_DIALOG
     TAboutDialog about(this);
     about.exec();
-#endif
 }
 
 void TformName::showSearchInfo()
 {
-#ifdef BRX_HAVE_SEARCH_INFO_FORM
     m_searchInfoForm->showReport();
-#endif
 }
 
 // --- window behaviour ---
