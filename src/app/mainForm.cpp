@@ -151,6 +151,9 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     m_resultForm->setPreviewsFolder(m_env.dataFolder);
     m_resultForm->updateAllAction();
     m_resultForm->RefreshPref();
+    // Both windows take the background colour of the settings from the start.
+    applySplitterColor(this, m_options);
+    applySplitterColor(m_resultForm, m_options);
 
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
     showControls(m_controls);

@@ -102,6 +102,7 @@ private slots:
     void soundFileChooser();
     void colourAndFontDialogs();
     void unwritableSettingsAreSaid();
+    void backgroundColourFromTheStart();
 };
 
 void TestOptionsForm::controlsShowTheSettings()
@@ -401,6 +402,30 @@ void TestOptionsForm::unwritableSettingsAreSaid()
     QVERIFY(optionsActExecute(context));
     QCOMPARE(options.deleteMethod, quint8(1));
     QCOMPARE(errors(prompts), QStringList { QStringLiteral("Unable to write to ") + path });
+}
+
+// The background colour of the settings is the windows' from the start, not only after "OK".
+void TestOptionsForm::backgroundColourFromTheStart()
+{
+    TempTree data;
+    TApplicationOption stored;
+    stored.splitterColor = QColorToColor(pickedColor);
+    QVERIFY(stored.SaveToIni(data.path(QLatin1String(SettingsFileName))));
+
+    TempTree program;
+    FakePlatformServices platform;
+    platform.systemFolderList = QStringList {};
+    ScriptedPrompts prompts;
+    FixedClock clock { QDate(2026, 12, 13) };
+    TMainWindowEnv env;
+    env.platform = &platform;
+    env.prompts = &prompts;
+    env.clock = &clock;
+    env.dataFolder = data.root();
+    env.programFolder = program.root();
+    TformName window(env);
+    QCOMPARE(window.palette().color(QPalette::Window), pickedColor);
+    QCOMPARE(window.resultWindow()->palette().color(QPalette::Window), pickedColor);
 }
 
 QTEST_MAIN(TestOptionsForm)
