@@ -125,6 +125,28 @@ QAccessibleInterface *dropDownFactory(const QString &key, QObject *object)
 }
 
 // Enter opens the focused file; everything else is the view's.
+// Fits the Folder column to the list's width whenever the list is resized.
+class FolderColumnFiller final : public QObject
+{
+public:
+    FolderColumnFiller(TformCheckContentMain *form, QObject *parent)
+        : QObject(parent)
+        , m_form(form)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_form->fitFolderColumn();
+        return false;
+    }
+
+private:
+    TformCheckContentMain *m_form;
+};
+
 class EnterFilter final : public QObject
 {
 public:
@@ -205,10 +227,11 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     const int charWidth = m_view->fontMetrics().averageCharWidth();
-    const int widths[ResultColumnCount] = { 28, 50, 13, 26, 18, 22, 22, 10, 12, 12, 11 };
+    const int widths[ResultColumnCount] = { 28, FolderColumnChars, 13, 26, 18, 22, 22, 10, 12, 12, 11 };
     for (int column = 0; column < ResultColumnCount; ++column)
         header->resizeSection(column, widths[column] * charWidth);
     m_view->installEventFilter(new EnterFilter(this, m_view));
+    m_view->viewport()->installEventFilter(new FolderColumnFiller(this, m_view));
 
     m_markCounter->setObjectName(QStringLiteral("markCountLbl"));
     m_markCounter->setAccessibleName(QStringLiteral("Mark counter"));
@@ -477,9 +500,32 @@ void TformCheckContentMain::AutoHideColumns(quint8 mode)
     for (int column = 0; column < ResultColumnCount; ++column)
         m_view->setColumnHidden(column, !shown[size_t(column)]);
     m_model.setSearchMode(mode);
+    fitFolderColumn();
     // The music and picture rules read keys that only their modes' rows hold.
     m_musicMenu->menuAction()->setVisible(mode == smMp3);
     m_pictureMenu->menuAction()->setVisible(mode == smPicture);
+}
+
+void TformCheckContentMain::fitFolderColumn()
+{
+    QHeaderView *header = m_view->header();
+    int folder = -1;
+    int used = 0;
+    for (int column = 0; column < ResultColumnCount; ++column) {
+        if (ResultListModel::columnTag(column) == ctFolder)
+            folder = column;
+        if (!header->isSectionHidden(column))
+            used += header->sectionSize(column);
+    }
+    if (folder < 0 || header->isSectionHidden(folder))
+        return;
+    // The column takes up what the list gains and gives back what it loses,
+    // never below its own starting width.
+    const int least = FolderColumnChars * m_view->fontMetrics().averageCharWidth();
+    const int size = header->sectionSize(folder);
+    const int fitted = std::max(least, size + m_view->viewport()->width() - used);
+    if (fitted != size && (fitted > size || size > least))
+        header->resizeSection(folder, fitted);
 }
 
 void TformCheckContentMain::clearSortIndicator()

@@ -102,6 +102,10 @@ public:
     // Shows exactly the columns of the mode, and the marking rules that
     // read its keys (the Music and Picture sub-menus).
     void AutoHideColumns(quint8 mode);
+    // Widens the Folder column so that the columns fill the list's width, or
+    // narrows it to fit, down to its starting width.
+    void fitFolderColumn();
+    static constexpr int FolderColumnChars = 50;
     // Clears the header's sort indicator (a new search).
     void clearSortIndicator();
 

@@ -81,6 +81,25 @@ void TestCheckContentMainForm::columnsFollowTheMode()
         QCOMPARE(view->isColumnHidden(column), ResultListModel::columnTag(column) >= ctArtist);
     QVERIFY(view->uniformRowHeights());
     QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    // Shown wider than its columns, the list leaves no empty band on the right: Folder takes it.
+    f.form.showPerformSearch(false);
+    f.form.resize(1600, 400);
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    const int folderBefore = view->header()->sectionSize(columnOfTag(ctFolder));
+    int used = 0;
+    for (int column = 0; column < ResultColumnCount; ++column)
+        used += view->isColumnHidden(column) ? 0 : view->header()->sectionSize(column);
+    QVERIFY(folderBefore > 50 * view->fontMetrics().averageCharWidth());
+    QCOMPARE(used, view->viewport()->width());
+    // Narrower, the column gives the width back, down to its starting width.
+    f.form.resize(1400, 400);
+    QTest::qWait(20);
+    QCOMPARE(view->header()->sectionSize(columnOfTag(ctFolder)), folderBefore - 200);
+    f.form.resize(600, 400);
+    QTest::qWait(20);
+    QCOMPARE(view->header()->sectionSize(columnOfTag(ctFolder)), 50 * view->fontMetrics().averageCharWidth());
 }
 
 void TestCheckContentMainForm::headerClickSorts()
