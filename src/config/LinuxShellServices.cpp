@@ -19,11 +19,6 @@ namespace brx {
 
 namespace {
 
-QByteArray encoded(const QString &path)
-{
-    return TextToPath(path); // names that are not UTF-8 keep their bytes
-}
-
 bool hasGuiApplication()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
@@ -65,7 +60,7 @@ QIcon LinuxPlatformServices::fileIcon(const QString &path) const
 {
     if (!hasGuiApplication())
         return {};
-    const QByteArray name = encoded(path);
+    const QByteArray name = TextToPath(path); // names that are not UTF-8 keep their bytes
     struct stat st;
     const bool found = ::stat(name.constData(), &st) == 0;
     const bool regular = found && S_ISREG(st.st_mode);
@@ -104,7 +99,7 @@ QImage LinuxPlatformServices::thumbnail(const QString &path, const QSize &size) 
     if (size.isEmpty())
         return {};
     struct stat st;
-    if (::stat(encoded(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(TextToPath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {}; // a FIFO or device is never opened
 
     const auto fitted = [&size](QImage image) {

@@ -37,8 +37,11 @@ struct Fixture
     FixedClock clock { QDate(2026, 12, 13) };
     std::unique_ptr<TformName> window;
 
-    Fixture()
+    // stored: the settings file the program finds at start, if any.
+    explicit Fixture(const TApplicationOption *stored = nullptr)
     {
+        if (stored)
+            QVERIFY(stored->SaveToIni(settingsPath()));
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("tada.wav"), "RIFF");
         TMainWindowEnv env;
@@ -407,25 +410,11 @@ void TestOptionsForm::unwritableSettingsAreSaid()
 // The background colour of the settings is the windows' from the start, not only after "OK".
 void TestOptionsForm::backgroundColourFromTheStart()
 {
-    TempTree data;
     TApplicationOption stored;
     stored.splitterColor = QColorToColor(pickedColor);
-    QVERIFY(stored.SaveToIni(data.path(QLatin1String(SettingsFileName))));
-
-    TempTree program;
-    FakePlatformServices platform;
-    platform.systemFolderList = QStringList {};
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    TMainWindowEnv env;
-    env.platform = &platform;
-    env.prompts = &prompts;
-    env.clock = &clock;
-    env.dataFolder = data.root();
-    env.programFolder = program.root();
-    TformName window(env);
-    QCOMPARE(window.palette().color(QPalette::Window), pickedColor);
-    QCOMPARE(window.resultWindow()->palette().color(QPalette::Window), pickedColor);
+    Fixture f(&stored);
+    QCOMPARE(f.window->palette().color(QPalette::Window), pickedColor);
+    QCOMPARE(f.window->resultWindow()->palette().color(QPalette::Window), pickedColor);
 }
 
 QTEST_MAIN(TestOptionsForm)
