@@ -1,5 +1,7 @@
 #include "app/mainForm.h"
 
+#include "storage/ActionJournal.h"
+
 #include "app/checkContentForm.h"
 #include "app/fileSearchForm.h"
 #include "app/gui/AccessibleTabBar.h"
@@ -147,6 +149,9 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     actions.log = &m_log;
     actions.sessionModified = [this] { m_lifecycle->SessionChanged(); };
     actions.undoShortenedLog = [this] { m_lifecycle->LogShortenedByUndo(); };
+    actions.scope = [this] { return TActionScope(m_searchedFolders, m_folderModel->protectedFolders()); };
+    actions.sameContentGroups = [this] { return m_criteria.searchMode == smTrueDuplicate; };
+    actions.sessionFile = [this] { return m_lifecycle->State().fileName; };
     m_resultForm->setActionContext(actions);
     m_resultForm->setPreviewsFolder(m_env.dataFolder);
     m_resultForm->updateAllAction();
@@ -822,6 +827,7 @@ bool TformName::searchActExecute()
     criteria.isAutoShutdown = m_autoshutCK->isChecked();
     criteria.isSearchFinish = false;
     m_criteria = criteria;
+    m_searchedFolders = m_folderModel->checkedFolders();
 
     TEngineSettings engine;
     engine.minFileSizeToMultithreading = m_options.minFileSizeToMultithreading;
@@ -1027,6 +1033,7 @@ void TformName::ClearSession(bool resetCriteria)
     m_model.list().Clear();
     m_model.list().EndListUpdate();
     m_log.Clear();
+    m_searchedFolders.clear();
     m_info = std::make_unique<TInfo>();
     m_info->LifetimeCounters = &m_counters;
     m_info->OnStatisticsChanged = [this] { m_resultForm->ShowStatistics(); };
@@ -1055,11 +1062,16 @@ void TformName::ShowSession(TSessionData &session)
     if (m_criteria.issearchhidden)
         m_hiddenCK->setChecked(true);
     for (const QString &folder : session.Folders) {
+        // A folder that is gone, or no longer a folder, is left out quietly; the
+        // search can be repeated over the others.
+        if (!QFileInfo(folder).isDir())
+            continue;
         m_folderModel->setChecked(folder, true);
         const QModelIndex index = m_folderModel->indexOf(folder);
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             m_VET->expand(up);
     }
+    m_searchedFolders = session.Folders;
     m_folderModel->setProtectedFolders(session.ProtectedFolders);
     if (!session.ProtectedFolders.isEmpty())
         m_ProtectCK->setChecked(true);
@@ -1077,6 +1089,7 @@ void TformName::ShowSession(TSessionData &session)
     session.MoveRowsInto(m_model.list(), m_options.deleteIfNoPair);
     for (const QString &line : session.Log)
         m_log.AppendStored(line);
+    m_log.SetMoveRecords(session.Moves);
     ProtectFolder(m_model.list(), m_folderModel->protectedFolders());
     m_resultForm->resetPreviews();
 
@@ -1106,7 +1119,7 @@ bool TformName::WriteSession(const QString &path, QString *errorText)
     TSessionData data;
     data.Criteria = m_criteria;
     data.Criteria.searchMode = quint8(qMax(0, m_modeGroup->checkedId()));
-    data.Folders = m_folderModel->checkedFolders();
+    data.Folders = m_searchedFolders.isEmpty() ? m_folderModel->checkedFolders() : m_searchedFolders;
     data.IsSearchAllFile = m_searchAllfileCK->isChecked();
     data.FileType = data.IsSearchAllFile ? QString() : m_extMemo->toPlainText();
     data.ProtectedFolders = m_folderModel->protectedFolders();
@@ -1114,7 +1127,12 @@ bool TformName::WriteSession(const QString &path, QString *errorText)
     data.Info.OnStatisticsChanged = nullptr;
     data.Info.LifetimeCounters = nullptr;
     data.Log = m_log.Lines();
-    return WriteSessionFile(path, data, m_model.list().rows(), errorText);
+    data.Moves = m_log.MoveRecords();
+    if (!WriteSessionFile(path, data, m_model.list().rows(), errorText))
+        return false;
+    // The session now tells what the journal beside it told.
+    QFile::remove(TActionJournal::PathFor(path));
+    return true;
 }
 
 bool TformName::RunShutdownCountdown()

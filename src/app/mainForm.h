@@ -181,6 +181,9 @@ private:
     TApplicationOption m_options;
     TLifetimeCounter m_counters;
     TSearchCriteria m_criteria;
+    // The folders the session's search looked in: the file actions reach
+    // files only from these, whatever the folder tree shows later.
+    QStringList m_searchedFolders;
     TCriteriaControls m_controls;
     TFileTypeMenus m_menus;
     ResultListModel m_model;

@@ -7,16 +7,20 @@
 #include "config/DataFolders.h"
 #include "config/DateTime.h"
 #include "cli/CliPlatformServices.h"
+#include "config/PathText.h"
 #include "config/Prompts.h"
 #include "config/SizeText.h"
 #include "engine/SearchAborted.h"
+#include "results/ActionLock.h"
 #include "results/FileActions.h"
+#include "results/HeldPath.h"
 #include "results/FileSizeText.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
 #include "results/ResultList.h"
 #include "results/UndoMoves.h"
+#include "storage/ActionJournal.h"
 #include "storage/LifetimeCounter.h"
 #include "storage/SessionData.h"
 #include "storage/SessionLog.h"
@@ -101,6 +105,11 @@ struct OpenSession
     std::unique_ptr<TSessionLog> log;
     TLifetimeCounter lifetime;
     TInfo info;
+    TActionScope scope;
+    TActionJournal journal;
+    TActionLock lock;
+    // A journal of an earlier run was folded in: saving the session ends it.
+    bool folded = false;
 
     explicit OpenSession(const char *name)
         : command(name)
@@ -116,9 +125,13 @@ struct OpenSession
             code = fail(command, error.isEmpty() ? InvalidFileFormatText() : error, exitFailure);
             return false;
         }
+        if (!foldJournal(code))
+            return false;
         log = std::make_unique<TSessionLog>(options, clock);
         for (const QString &line : std::as_const(session.Log))
             log->AppendStored(line);
+        log->SetMoveRecords(session.Moves);
+        scope = TActionScope(session.Folders, session.ProtectedFolders);
         info = session.Info;
         info.OnStatisticsChanged = nullptr;
         info.LifetimeCounters = &lifetime;
@@ -128,15 +141,75 @@ struct OpenSession
         return true;
     }
 
+    // What an earlier run did and recorded, but could not save (it was
+    // killed, or its output was cut off), joins the session now.
+    bool foldJournal(int &code)
+    {
+        std::vector<TJournalEntry> entries;
+        const QString journalPath = TActionJournal::PathFor(path);
+        if (!TActionJournal::Read(journalPath, entries)) {
+            code = fail(command,
+                QStringLiteral("%1 is not a journal of this program; move it away to go on").arg(journalPath),
+                exitFailure);
+            return false;
+        }
+        if (entries.empty())
+            return true;
+        FoldJournal(entries, session);
+        folded = true;
+        std::fprintf(stderr,
+            "duplicate-finder-cli %s: an earlier run stopped before it saved the session; the %d actions its "
+            "journal records are now in the session\n",
+            command, int(entries.size()));
+        return true;
+    }
+
+    // The journal of this run, before anything is done to files.
+    bool openJournal(bool dryRun, int &code)
+    {
+        if (dryRun)
+            return true;
+        QString error;
+        if (journal.Open(TActionJournal::PathFor(path), &error))
+            return true;
+        code = fail(command, error + QStringLiteral(": nothing done"), exitFailure);
+        return false;
+    }
+
+    // One file action at a time: waits while another runs.
+    bool takeLock(bool dryRun, int &code)
+    {
+        if (dryRun)
+            return true;
+        QString error;
+        if (lock.TryAcquire(&error))
+            return true;
+        if (error == QLatin1String(ActionBusyText)) {
+            std::fprintf(stderr, "duplicate-finder-cli %s: waiting for another file action to finish...\n", command);
+            if (lock.Acquire(&error))
+                return true;
+        }
+        code = wasInterrupted() ? interruptedExitCode() : fail(command, error, exitFailure);
+        return false;
+    }
+
     bool save(int &code)
     {
         session.Log = log->Lines();
+        session.Moves = log->MoveRecords();
         session.Info = info;
         session.Info.OnStatisticsChanged = nullptr;
         session.Info.LifetimeCounters = nullptr;
         QString error;
-        if (WriteSessionFile(path, session, list.rows(), &error))
+        if (WriteSessionFile(path, session, list.rows(), &error)) {
+            // The session tells all the journal did.
+            if (journal.isOpen() || folded) {
+                journal.Close();
+                ::unlink(TextToPath(TActionJournal::PathFor(path)).constData());
+            }
+            folded = false;
             return true;
+        }
         code = fail(command, QStringLiteral("cannot save the session: %1").arg(error), exitFailure);
         return false;
     }
@@ -170,6 +243,9 @@ struct OpenSession
         e.log = log.get();
         e.info = &info;
         e.aborted = &SearchAborted;
+        e.scope = &scope;
+        e.sameContentGroups = session.Criteria.searchMode == smTrueDuplicate;
+        e.journal = journal.isOpen() ? &journal : nullptr;
         return e;
     }
 };
@@ -191,6 +267,12 @@ bool parseOne(const char *command, QCommandLineParser &parser, const QStringList
         parser.showHelp(exitOk);
     if (parser.positionalArguments().isEmpty()) {
         code = fail(command, QStringLiteral("give one session FILE"), exitUsage);
+        return false;
+    }
+    if (parser.positionalArguments().size() > (withRule ? 2 : 1)) {
+        code = fail(command,
+            QStringLiteral("give one session FILE; \"%1\" is one too many").arg(parser.positionalArguments().last()),
+            exitUsage);
         return false;
     }
     file = parser.positionalArguments().first();
@@ -254,14 +336,16 @@ int finishPass(OpenSession &s, TFileActionPass &pass, bool countersChanged)
     for (const QString &line : pass.Errors())
         printLine(stderr, line);
     int code = pass.Errors().isEmpty() ? exitOk : exitFailure;
-    if (!pass.isDryRun() && (pass.SessionModified() || !pass.Actions().isEmpty())) {
+    if (!pass.isDryRun() && (pass.SessionModified() || !pass.Actions().isEmpty() || s.folded)) {
         if (countersChanged)
             s.saveCounters();
         if (!s.save(code))
-            return code;
+            return code; // the journal stays: the next run folds it in
+    } else if (s.journal.isOpen()) {
+        s.journal.Discard(); // nothing was done
     }
     if (wasInterrupted())
-        return exitInterrupted;
+        return interruptedExitCode();
     return code;
 }
 
@@ -281,6 +365,11 @@ void printSkipHints(const TFileActionPass &pass)
             "Files changed since the search are left alone; --force-changed deletes them too.\n", stderr);
     if (network)
         std::fputs("Files on network file systems have no trash here; --permanent deletes them.\n", stderr);
+    int protectedRows = 0;
+    for (const QString &line : pass.Skipped())
+        protectedRows += line.endsWith(QLatin1String(ProtectedSuffix)) ? 1 : 0;
+    if (protectedRows > 0)
+        std::fprintf(stderr, "%d marked files lie in protected folders and stay.\n", protectedRows);
 }
 
 int noMarkedFiles(const char *command, const MarkedCount &count)
@@ -327,6 +416,8 @@ int runDelete(const QStringList &args)
         return code;
 
     installInterruptHandler();
+    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+        return code;
     OptionPrompts prompts;
     prompts.wholeGroups = parser.isSet(wholeGroupsOption);
     prompts.forceChanged = parser.isSet(forceChanged);
@@ -362,7 +453,7 @@ int runMove(const QStringList &args)
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
         return code;
-    const QString folder = parser.value(to);
+    const QString folder = ResolveMoveDestination(parser.value(to));
     if (const QString problem = CheckMoveDestination(folder); !problem.isEmpty())
         return fail(command, folder.isEmpty() ? problem + QStringLiteral(" (--to DIR)") : problem, exitUsage);
     TMoveConflict conflict;
@@ -382,7 +473,7 @@ int runMove(const QStringList &args)
     const MarkedCount count = countMarked(s.list);
     if (count.files == 0)
         return noMarkedFiles(command, count);
-    const QString destination = QFileInfo(folder).absoluteFilePath();
+    const QString destination = folder;
     if (!s.canSave(parser.isSet(dryRunOption), code))
         return code;
     if (!confirmed(command,
@@ -393,6 +484,8 @@ int runMove(const QStringList &args)
         return code;
 
     installInterruptHandler();
+    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+        return code;
     OptionPrompts prompts;
     CliPlatformServices platform;
     TMovePass pass(s.env(prompts, platform), destination, conflict, parser.isSet(wholeGroupsOption));
@@ -453,7 +546,7 @@ int runUndo(const QStringList &args)
                                                     "--all or --line, list the moves that can be undone."));
     const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Undo every logged move."));
     const QCommandLineOption line(QStringLiteral("line"),
-        QStringLiteral("Undo the move of this log line (as the list numbers them; may repeat, or N,M,...)."),
+        QStringLiteral("Undo this move (as the list numbers them; may repeat, or N,M,...)."),
         QStringLiteral("N"));
     parser.addOptions({ all, line, dryRunOption, yesOption });
     QString file;
@@ -465,13 +558,13 @@ int runUndo(const QStringList &args)
     OpenSession s(command);
     if (!s.open(file, code))
         return code;
-    const std::vector<TUndoEntry> entries = UndoEntriesFromLog(s.log->Lines());
+    const std::vector<TUndoEntry> entries = UndoEntriesFromLog(*s.log);
     if (!parser.isSet(all) && !parser.isSet(line)) {
         if (entries.empty())
             std::printf("No move to undo.\n");
-        for (const TUndoEntry &entry : entries)
+        for (size_t i = 0; i < entries.size(); ++i)
             printLine(stdout,
-                QStringLiteral("%1: %2 <- %3").arg(entry.LineIndex + 1).arg(entry.Origin, entry.Destination));
+                QStringLiteral("%1: %2 <- %3").arg(i + 1).arg(entries[i].Origin, entries[i].Destination));
         return exitOk;
     }
     std::vector<TUndoEntry> selected;
@@ -479,18 +572,18 @@ int runUndo(const QStringList &args)
         selected = entries;
     } else {
         const QStringList numbers = parser.values(line).join(QLatin1Char(',')).split(QLatin1Char(','));
+        std::vector<bool> chosen(entries.size(), false);
         for (const QString &text : numbers) {
             bool ok = false;
             const int number = text.toInt(&ok);
-            const auto found = std::find_if(entries.begin(), entries.end(),
-                [number](const TUndoEntry &entry) { return entry.LineIndex + 1 == number; });
-            if (!ok || found == entries.end())
-                return fail(command, QStringLiteral("--line %1: no move to undo on that log line").arg(text),
+            if (!ok || number < 1 || size_t(number) > entries.size())
+                return fail(command, QStringLiteral("--line %1: no move to undo with that number").arg(text),
                     exitUsage);
-            if (std::none_of(selected.begin(), selected.end(),
-                    [number](const TUndoEntry &entry) { return entry.LineIndex + 1 == number; }))
-                selected.push_back(*found);
+            chosen[size_t(number - 1)] = true;
         }
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (chosen[i])
+                selected.push_back(entries[i]);
     }
     if (selected.empty()) {
         std::printf("No move to undo.\n");
@@ -500,6 +593,8 @@ int runUndo(const QStringList &args)
         || !confirmed(command, QStringLiteral("Move %1 files back?").arg(selected.size()), parser, code))
         return code;
     installInterruptHandler();
+    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+        return code;
     OptionPrompts prompts;
     CliPlatformServices platform;
     TFileActionEnv env = s.env(prompts, platform);
@@ -628,8 +723,7 @@ int runMark(const QStringList &args)
     const bool hasConditions = conditions.UseSize || conditions.UseDate || conditions.UseExtension;
     if (!folders.isEmpty() && hasConditions) {
         conditions.UseFolder = true;
-        for (const QString &f : std::as_const(folders))
-            conditions.Folders << f.toLower();
+        conditions.Folders = folders;
         conditions.IncludeSubFolders = parser.isSet(subfolders);
     }
     const int kinds = (tag != 0) + (!folders.isEmpty() || hasConditions);

@@ -1,6 +1,7 @@
 #include "cli/Interrupt.h"
 
 #include "engine/SearchAborted.h"
+#include "results/MovePass.h"
 
 #include <atomic>
 #include <csignal>
@@ -14,8 +15,11 @@ std::atomic<int> signalNumber{SIGINT};
 
 void onInterrupt(int sig)
 {
-    if (interrupted.exchange(true))
+    if (interrupted.exchange(true)) {
+        // A copy half made by a move across file systems is no file of the user's.
+        RemoveUnfinishedCopy();
         _exit(128 + sig);
+    }
     signalNumber.store(sig);
     SearchAborted.store(true);
 }

@@ -7,6 +7,7 @@
 #include "engine/FileIdentity.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 
@@ -46,6 +47,9 @@ int main(int argc, char *argv[])
                      descriptors);
         return brx::cli::exitFailure;
     }
+    // Output cut off (`| head`) must not end a run half way: a write to the
+    // closed pipe fails instead, and the run finishes and saves what it did.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("duplicate-finder-cli"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brennox"));

@@ -162,12 +162,12 @@ QStringList TFolderTreeModel::checkedFolders() const
 
 bool TFolderTreeModel::isProtected(const QString &path) const
 {
-    return m_protected.contains(cleanFolder(path).toLower());
+    return m_protected.contains(cleanFolder(path));
 }
 
 void TFolderTreeModel::toggleProtected(const QString &path)
 {
-    const QString key = cleanFolder(path).toLower();
+    const QString key = cleanFolder(path);
     if (key.isEmpty())
         return;
     if (m_protected.contains(key))
@@ -182,7 +182,7 @@ void TFolderTreeModel::setProtectedFolders(const QStringList &folders)
 {
     m_protected.clear();
     for (const QString &folder : folders) {
-        const QString key = cleanFolder(folder).toLower();
+        const QString key = cleanFolder(folder);
         if (!key.isEmpty() && !m_protected.contains(key))
             m_protected << key;
     }

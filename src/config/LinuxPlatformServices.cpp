@@ -1,5 +1,6 @@
 #include "config/LinuxPlatformServices.h"
 
+#include "config/FreedesktopTrash.h"
 #include "config/PathText.h"
 
 #include "config/SystemFolders.h"
@@ -124,56 +125,19 @@ bool copyContent(int in, int out)
     }
 }
 
-ssize_t readFullyAt(int fd, char *data, size_t length, off_t offset)
-{
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, data + done, length - done, offset + off_t(done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
-    return ssize_t(done);
-}
-
-// Both descriptors hold the same bytes (read back from the start).
-bool sameContent(int a, int b)
-{
-    struct stat sa, sb;
-    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
-        return false;
-    std::vector<char> bufferA(CopyBufferSize), bufferB(CopyBufferSize);
-    for (off_t offset = 0;;) {
-        const ssize_t gotA = readFullyAt(a, bufferA.data(), bufferA.size(), offset);
-        const ssize_t gotB = readFullyAt(b, bufferB.data(), bufferB.size(), offset);
-        if (gotA < 0 || gotA != gotB)
-            return false;
-        if (gotA == 0)
-            return offset == sa.st_size;
-        if (memcmp(bufferA.data(), bufferB.data(), size_t(gotA)) != 0)
-            return false;
-        offset += gotA;
-    }
-}
-
 // Renames without ever replacing an existing name. Returns 0 or the errno.
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
+int renameNoReplaceAt(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     int error = errno;
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
         return error;
     // The file system cannot refuse to replace in a rename: a hard link can.
-    if (::link(from.constData(), to.constData()) == 0) {
-        if (::unlink(from.constData()) != 0) {
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        if (::unlinkat(fromFolder, from, 0) != 0) {
             error = errno;
-            ::unlink(to.constData());
+            ::unlinkat(toFolder, to, 0);
             return error;
         }
         return 0;
@@ -182,17 +146,10 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     if (error == EEXIST || error == EXDEV)
         return error;
     // Neither (FAT, some network shares): look first, then rename.
-    if (exists(to))
+    struct stat st;
+    if (::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const int slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
 // Copies the modes and times (and for a move the owner) of a file onto a copy of it; best effort.
@@ -217,53 +174,6 @@ int openRegularForReading(const QByteArray &path, int extraFlags, struct stat *s
         return -1;
     }
     return fd;
-}
-
-MoveResult moveAcrossDevices(const QByteArray &source, const QByteArray &target, bool overwrite)
-{
-    if (!overwrite && exists(target))
-        return MoveResult::TargetExists;
-    // Removing the source needs a writable folder; find out before copying anything.
-    if (::access(folderOf(source).constData(), W_OK | X_OK) != 0)
-        return MoveResult::Failed;
-
-    struct stat sourceStat;
-    Fd in(openRegularForReading(source, O_NOFOLLOW, &sourceStat));
-    if (!in.isValid())
-        return MoveResult::Failed;
-
-    QByteArray temporary = folderOf(target) + "/.brx-move-XXXXXX";
-    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!out.isValid())
-        return MoveResult::Failed;
-
-    bool ok = copyContent(in.get(), out.get()) && ::fsync(out.get()) == 0;
-    if (ok) {
-        // Read the copy back from the disk, not from what we just wrote to the cache.
-        ::posix_fadvise(out.get(), 0, 0, POSIX_FADV_DONTNEED);
-        ok = sameContent(in.get(), out.get());
-    }
-    if (ok) {
-        copyMetadata(out.get(), sourceStat, 07777, true);
-        ok = out.close();
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return MoveResult::Failed;
-    }
-
-    const int error = overwrite ? (::rename(temporary.constData(), target.constData()) == 0 ? 0 : errno)
-                                : renameNoReplace(temporary, target);
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return error == EEXIST && !overwrite ? MoveResult::TargetExists : MoveResult::Failed;
-    }
-    if (::unlink(source.constData()) != 0) {
-        // A move that cannot remove its source leaves no second copy behind.
-        ::unlink(target.constData());
-        return MoveResult::Failed;
-    }
-    return MoveResult::Moved;
 }
 
 QDBusMessage callFileManager(const QDBusConnection &bus, const QString &method, const QString &path)
@@ -438,79 +348,21 @@ QByteArray LinuxSystemServices::mountTypeOf(const QByteArray &mountInfo, quint32
     return {};
 }
 
-bool LinuxSystemServices::moveToTrash(const QString &path)
+int LinuxSystemServices::trashName(const THeldName &file)
 {
-    const QByteArray name = encoded(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false; // files only, like the search
-        // The home trash may not exist yet (a new account, a server); Qt 6.4
-        // then "trashes" into files/ and info/ below the working folder.
-        const QString homeTrash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Trash");
-        struct stat home;
-        if (::stat(encoded(homeTrash).constData(), &home) != 0) {
-            QDir().mkpath(homeTrash + QStringLiteral("/files"));
-            QDir().mkpath(homeTrash + QStringLiteral("/info"));
-            ::chmod(encoded(homeTrash).constData(), 0700);
-        }
-        QString inTrash;
-        if (QFile::moveToTrash(path, &inTrash) && !isTrashPlace(inTrash)) {
-            // Not a trash folder: put the file back where it was.
-            const QByteArray placed = encoded(inTrash);
-            if (renameNoReplace(placed, name) == 0) {
-                const qsizetype slash = inTrash.lastIndexOf(QLatin1Char('/'));
-                const QString info = inTrash.left(slash < 0 ? 0 : slash)
-                    + QStringLiteral("/../info/") + inTrash.mid(slash + 1) + QStringLiteral(".trashinfo");
-                QFile::remove(info);
-            }
-            return false;
-        }
-    }
-    return !exists(name);
+    return TrashAt(file.Folder, file.Name, encoded(file.Path), QDateTime::currentDateTime()).error;
 }
 
-bool LinuxSystemServices::isTrashPlace(const QString &pathInTrash)
+int LinuxSystemServices::deleteName(const THeldName &file)
 {
-    // <data>/Trash/files/NAME, <top>/.Trash/<uid>/files/NAME or <top>/.Trash-<uid>/files/NAME.
-    if (!QDir::isAbsolutePath(pathInTrash))
-        return false;
-    const QStringList parts = QDir::cleanPath(pathInTrash).split(QLatin1Char('/'));
-    if (parts.size() < 4 || parts.at(parts.size() - 2) != QLatin1String("files"))
-        return false;
-    const QString uid = QString::number(::getuid());
-    const QString trash = parts.at(parts.size() - 3);
-    if (trash == QLatin1String("Trash") || trash == QLatin1String(".Trash-") + uid)
-        return true;
-    return trash == uid && parts.size() >= 5 && parts.at(parts.size() - 4) == QLatin1String(".Trash");
+    return ::unlinkat(file.Folder, file.Name.constData(), 0) == 0 ? 0 : errno;
 }
 
-bool LinuxSystemServices::deleteFile(const QString &path)
+int LinuxSystemServices::renameName(const THeldName &file, const THeldName &target, bool replace)
 {
-    const QByteArray name = encoded(path);
-    ::unlink(name.constData());
-    return !exists(name);
-}
-
-MoveResult LinuxSystemServices::moveFile(const QString &source, const QString &target, bool overwrite)
-{
-    const QByteArray from = encoded(source);
-    const QByteArray to = encoded(target);
-    struct stat st;
-    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return MoveResult::Failed;
-
-    const int error = overwrite ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                                : renameNoReplace(from, to);
-    if (error == 0)
-        return MoveResult::Moved;
-    if (error == EEXIST && !overwrite)
-        return MoveResult::TargetExists;
-    // Links and special files are moved only by rename, never copied.
-    if (error != EXDEV || !S_ISREG(st.st_mode))
-        return MoveResult::Failed;
-    return moveAcrossDevices(from, to, overwrite);
+    if (replace)
+        return ::renameat(file.Folder, file.Name.constData(), target.Folder, target.Name.constData()) == 0 ? 0 : errno;
+    return renameNoReplaceAt(file.Folder, file.Name.constData(), target.Folder, target.Name.constData());
 }
 
 bool LinuxSystemServices::copyFile(const QString &source, const QString &target)

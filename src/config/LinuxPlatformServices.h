@@ -26,14 +26,9 @@ public:
     std::optional<std::vector<FolderEntry>> listFolder(const QString &folder) const override;
     bool isNetworkFile(const QString &path) const override;
 
-    // Files only: a folder is never sent to the trash.
-    bool moveToTrash(const QString &path) override;
-    bool deleteFile(const QString &path) override;
-    // Across file systems: copy to a hidden temporary file beside the target,
-    // flush it, compare size and content with the source, put it in place
-    // (without replacing anything unless overwrite), and only then remove the
-    // source. Any failure removes the copy and keeps the source.
-    MoveResult moveFile(const QString &source, const QString &target, bool overwrite) override;
+    int trashName(const THeldName &file) override;
+    int deleteName(const THeldName &file) override;
+    int renameName(const THeldName &file, const THeldName &target, bool replace) override;
     // Creates the target exclusively, so an existing file is never truncated.
     // Keeps the source's permission bits and modification time.
     bool copyFile(const QString &source, const QString &target) override;
@@ -50,9 +45,6 @@ public:
     // Never null; isHeld() tells whether this process got the lock.
     std::unique_ptr<IInstanceLock> acquireInstanceLock(const QString &name) override;
 
-    // Whether a path QFile::moveToTrash reports lies in a freedesktop trash
-    // folder's files/ (home, .Trash/<uid> or .Trash-<uid>).
-    static bool isTrashPlace(const QString &pathInTrash);
     // The file-system type that /proc/self/mountinfo text gives for the
     // device major:minor, or empty when no line names it. Malformed lines are
     // passed over.

@@ -28,7 +28,15 @@ struct FolderEntry
     QDateTime lastWrite; // local time
 };
 
-enum class MoveResult { Moved, TargetExists, Failed };
+// A name in an open folder. The file actions work on names in folders they
+// hold open, reached without following links, so that nothing done to the
+// path text on the way (a folder swapped for a link) can redirect them.
+struct THeldName
+{
+    int Folder = -1; // an open folder (O_PATH will do)
+    QByteArray Name; // one component, raw bytes
+    QString Path; // the whole path as text, for messages and the trash's record
+};
 
 // Held for the life of the process; released when destroyed.
 class IInstanceLock
@@ -54,12 +62,14 @@ public:
     // True when the file is on a network file system.
     virtual bool isNetworkFile(const QString &path) const = 0;
 
-    // Success is judged by the file being gone afterwards.
-    virtual bool moveToTrash(const QString &path) = 0;
-    virtual bool deleteFile(const QString &path) = 0;
-    // Never overwrites an existing target unless overwrite is set. Across file
-    // systems the copy is checked before the source is removed.
-    virtual MoveResult moveFile(const QString &source, const QString &target, bool overwrite) = 0;
+    // The file actions' calls: 0 when done, otherwise the errno of the
+    // failure. Callers judge success by looking at the name afterwards too.
+    // Into the freedesktop trash of the file's own file system, never copied.
+    virtual int trashName(const THeldName &file) = 0;
+    virtual int deleteName(const THeldName &file) = 0;
+    // A rename inside one file system (EXDEV across them): never over an
+    // existing name unless replace is set, and then in one step.
+    virtual int renameName(const THeldName &file, const THeldName &target, bool replace) = 0;
     // Fails when the target exists.
     virtual bool copyFile(const QString &source, const QString &target) = 0;
 

@@ -43,6 +43,12 @@ struct TScannedRec
     // The physical file the scan found; a file opened later must still be it.
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    // The modification and status-change times the scan found, in
+    // nanoseconds: with Device, Inode and Size they tell whether digests kept
+    // from an earlier search still describe the file, and whether a file
+    // action still meets the file the search saw.
+    int64_t ModifyNs = 0;
+    int64_t ChangeNs = 0;
     // True unless the scan recorded a physical file and the path now leads to
     // another file, to none, or to one of another size. Records made without
     // a scan (Device and Inode 0) are taken as they are.
@@ -75,11 +81,6 @@ struct dataTp final : TScannedRec
     // The class of identical content of a file up to the size that gets a
     // CRC, -1 when it matches no other file. It fills the record's padding.
     int32_t ContentClass = -1;
-    // The modification and status-change times the scan found, in
-    // nanoseconds: with Device, Inode and Size they tell whether digests kept
-    // from an earlier search still describe the file.
-    int64_t ModifyNs = 0;
-    int64_t ChangeNs = 0;
 };
 
 // Mode 1: filled from the file's tags.

@@ -427,13 +427,9 @@ void TSearchThread::appendRecord(const QByteArray &folder, const char *name, con
     case smPicture:
         rec = makeScanned<TPicRec>(folder, name);
         break;
-    default: {
-        auto data = makeScanned<dataTp>(folder, name);
-        data->ModifyNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        data->ChangeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-        rec = std::move(data);
+    default:
+        rec = makeScanned<dataTp>(folder, name);
         break;
-    }
     }
     ++m_accepted;
     rec->Size = size;
@@ -441,6 +437,8 @@ void TSearchThread::appendRecord(const QByteArray &folder, const char *name, con
     rec->Index = m_accepted - 1;
     rec->Device = uint64_t(st.st_dev);
     rec->Inode = uint64_t(st.st_ino);
+    rec->ModifyNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    rec->ChangeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     m_output.push_back(std::move(rec));
     if (m_info) {
         m_info->SrcTotalFile = m_accepted;

@@ -104,7 +104,7 @@ TFileIdentity recordedIdentity(const TScannedRec &rec)
     return {rec.Device, rec.Inode, rec.Size, 0};
 }
 
-TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group)
+TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group, const TRowIdentity &identity)
 {
     TResultNodeRec row;
     row.Path = PathToText(path);
@@ -112,7 +112,18 @@ TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t
     row.FileDate = date;
     row.GroupId = group;
     row.IconIndex = -1;
+    row.Identity = identity;
     return row;
+}
+
+TRowIdentity rowIdentity(const TScannedRec &rec)
+{
+    return {rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs};
+}
+
+TRowIdentity rowIdentity(const TWorkFile &file)
+{
+    return {file.Device, file.Inode, file.ModifyNs, file.ChangeNs};
 }
 
 } // namespace
@@ -316,10 +327,10 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
         if (KeyRule::equal(keys[order[k - 1]], keys[order[k]])) {
             if (open) {
                 ++group;
-                ctx.ResultBatch.push_back(makeRow(p.Path(), p.Size, p.FileDate, group));
+                ctx.ResultBatch.push_back(makeRow(p.Path(), p.Size, p.FileDate, group, rowIdentity(p)));
                 open = false;
             }
-            ctx.ResultBatch.push_back(makeRow(q.Path(), q.Size, q.FileDate, group));
+            ctx.ResultBatch.push_back(makeRow(q.Path(), q.Size, q.FileDate, group, rowIdentity(q)));
         } else {
             open = true;
         }
@@ -455,7 +466,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 continue;
             for (size_t i : members) {
                 const TWorkFile &f = group.Files[i];
-                ctx.ResultBatch.push_back(makeRow(f.Path, f.Size, f.FileDate, nextGroup));
+                ctx.ResultBatch.push_back(makeRow(f.Path, f.Size, f.FileDate, nextGroup, rowIdentity(f)));
             }
             ++nextGroup;
         }

@@ -1,13 +1,17 @@
 #include "results/FileActions.h"
 
 #include "config/ApplicationOption.h"
+#include "config/PathText.h"
 #include "config/PlatformServices.h"
 #include "config/Prompts.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
+#include "storage/ActionJournal.h"
 #include "storage/SessionLog.h"
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 
 namespace brx {
 
@@ -121,7 +125,7 @@ TGroupRun ScanGroupRun(const TResultList &list, int first)
         if (IsActionable(rec))
             ++run.actionable;
         else
-            run.kept.push_back({ rec.Path, rec.Size, rec.FileDate });
+            run.kept.push_back({ rec.Path, rec.Size, rec.FileDate, rec.Identity });
     }
     run.end = i;
     return run;
@@ -141,9 +145,39 @@ TFileActionPass::~TFileActionPass()
         m_env.list->RemoveRows(m_pendingRemovals);
 }
 
-const IFileProbe &TFileActionPass::probe() const
+bool TFileActionPass::journal(const TJournalEntry &entry)
 {
-    return m_env.probe ? *m_env.probe : TDiskFileProbe::instance();
+    if (!m_env.journal || m_env.journal->Append(entry))
+        return true;
+    addError(QLatin1String("Can't write the journal of this run: ") + ErrorReason(errno)
+        + QLatin1String("; nothing more is done"));
+    stop();
+    return false;
+}
+
+bool TFileActionPass::reach(const QString &path, const char *verb, THeldFile &file)
+{
+    static const TActionScope nothing;
+    QString why;
+    switch (ReachFile(m_env.scope ? *m_env.scope : nothing, TextToPath(path), file)) {
+    case TReach::Reached:
+        return true;
+    case TReach::FolderMissing:
+        // Its folder is gone, and the file with it.
+        file.Exists = false;
+        return true;
+    case TReach::Outside:
+        why = QStringLiteral("not inside a searched folder");
+        break;
+    case TReach::LinkInWay:
+        why = QStringLiteral("a folder on its way is no longer the folder the search walked (now a link or no folder)");
+        break;
+    case TReach::Error:
+        why = ErrorReason(file.Error);
+        break;
+    }
+    addError(QLatin1String("Can't ") + QLatin1String(verb) + QLatin1Char(' ') + path + QLatin1String(": ") + why);
+    return false;
 }
 
 bool TFileActionPass::aborted() const
@@ -273,7 +307,7 @@ bool TDeletePass::walk(int &budget)
             continue;
         }
         if (current.isDisabled()) {
-            addSkipped(current.Path + QLatin1String(": in a protected folder"));
+            addSkipped(current.Path + QLatin1String(ProtectedSuffix));
             ++m_next;
             continue;
         }
@@ -371,30 +405,47 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         }
     }
 
-    TFileStatus before = probe().status(path, false);
-    if (before.isMissing()) {
+    THeldFile file;
+    if (!reach(path, "delete", file)) {
+        handled();
+        return RowOutcome::Next;
+    }
+    if (!file.Exists) {
         // Gone already: nothing to delete, and nothing counted as deleted.
-        if (isDryRun()) {
-            addAction(path + QLatin1String(" not found"));
-        } else {
-            addAction(path + QLatin1String(" not found"));
-            m_env.log->Add(path + QLatin1String(" not found"));
+        const QString line = path + QLatin1String(" not found");
+        addAction(line);
+        if (!isDryRun()) {
+            const QString logged = m_env.log->Add(line);
+            if (!journal({ TJournalEntry::NotFound, path, {}, logged, 0, {} }))
+                return RowOutcome::Stop;
             removeRowLater(row);
             markSessionModified();
         }
         handled();
         return RowOutcome::Next;
     }
-    if (!before.isRegular()) {
+    if (file.Protected) {
+        addSkipped(path + QLatin1String(ProtectedSuffix));
+        handled();
+        return RowOutcome::Next;
+    }
+    if (!file.isRegular()) {
         // A folder, link or device took the file's name: not the file of the row.
-        addError(QLatin1String("Can't delete ") + path);
+        addError(QLatin1String("Can't delete ") + path + QLatin1String(": no longer a regular file"));
+        handled();
+        return RowOutcome::Next;
+    }
+    const TRowIdentity identity = list.row(row).Identity;
+    const TIdentityCheck check = CheckIdentity(file.Status, recordedSize, recordedDate, identity);
+    if (check == TIdentityCheck::OtherFile) {
+        addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
         handled();
         return RowOutcome::Next;
     }
 
     bool go = true;
     bool asked = false;
-    if (before.size != recordedSize) {
+    if (qint64(file.Status.st_size) != recordedSize) {
         asked = options.isConfDelFileModified;
         const PromptButton answer
             = question(false, &options.isConfDelFileModified, SizeChangedText(path), PromptButtons::YesNo);
@@ -402,7 +453,11 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         if (answer == PromptButton::Cancel && m_env.aborted)
             m_env.aborted->store(true);
     }
-    if (go && quint32(before.fileDate) != recordedDate) {
+    // After a size question, only a new date is worth another one.
+    const bool modified = qint64(file.Status.st_size) != recordedSize
+        ? TimesChanged(file.Status, recordedDate, TRowIdentity())
+        : TimesChanged(file.Status, recordedDate, identity);
+    if (go && modified) {
         asked = asked || options.isConfDelFileModified;
         const PromptButton answer
             = question(true, &options.isConfDelFileModified, ModifiedText(path), PromptButtons::YesNo);
@@ -418,47 +473,62 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     if (aborted())
         return RowOutcome::Stop;
     if (asked) {
-        // The user took time to answer: look at the file again before it goes.
-        before = probe().status(path, false);
-        if (!before.isRegular()) {
-            addError(QLatin1String("Can't delete ") + path);
+        // The user took time to answer: the name must still hold the file asked about.
+        const struct stat seen = file.Status;
+        if (!file.Restat() || !file.isRegular() || file.Status.st_ino != seen.st_ino
+            || file.Status.st_dev != seen.st_dev) {
+            addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
             handled();
             return RowOutcome::Next;
         }
     }
 
-    if (!m_groupWhole && !m_kept.Find(before, probe())) {
-        addError(QLatin1String("Can't delete ") + path + QLatin1String(NoKeptCopySuffix));
-        handled();
-        return RowOutcome::Next;
+    // A file the search did not record is proven only by a kept copy of the same bytes.
+    if (!m_groupWhole || !identity.isKnown()) {
+        if (!m_kept.Find(file, identity.isKnown(), keptRules())) {
+            addError(QLatin1String("Can't delete ") + path
+                + QLatin1String(identity.isKnown() ? NoKeptCopySuffix : NotRecordedSuffix));
+            handled();
+            return RowOutcome::Next;
+        }
     }
 
     const bool permanent = options.deleteMethod == 1 || network;
-    if (isDryRun()) {
-        addAction(permanent ? QLatin1String("Delete ") + path
-                            : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin"));
-        handled();
-        return RowOutcome::Next;
-    }
-    if (options.deleteMethod == 0 && !network)
-        m_env.platform->moveToTrash(path);
-    else if (permanent)
-        m_env.platform->deleteFile(path); // other methods delete nothing
-    // Whatever the call said, the file being gone is what counts.
-    if (!probe().status(path, false).isMissing()) {
-        addError(QLatin1String("Can't delete ") + path);
-        handled();
-        return RowOutcome::Next;
-    }
-    // The size is measured by a stat, so an unreadable file has one too; the
-    // row's size stands in for a size that could not be measured.
-    m_env.info->AddDeleted(1, before.size >= 0 ? before.size : recordedSize);
-    markSessionModified();
     const QString done = permanent ? QLatin1String("Delete ") + path
                                    : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin");
+    if (isDryRun()) {
+        addAction(done);
+        handled();
+        return RowOutcome::Next;
+    }
+    // The last look: the name in the held folder still holds the file examined.
+    const struct stat examined = file.Status;
+    if (!file.Restat() || file.Status.st_ino != examined.st_ino || file.Status.st_dev != examined.st_dev) {
+        addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
+        handled();
+        return RowOutcome::Next;
+    }
+    const THeldName name { file.Folder.get(), file.Name, path };
+    int error = 0;
+    if (options.deleteMethod == 0 && !network)
+        error = m_env.platform->trashName(name);
+    else if (permanent)
+        error = m_env.platform->deleteName(name); // other methods delete nothing
+    // Whatever the call said, the file being gone is what counts.
+    const bool gone = !file.Restat() ? file.Error == ENOENT
+                                     : file.Status.st_ino != examined.st_ino || file.Status.st_dev != examined.st_dev;
+    if (!gone) {
+        addError(QLatin1String("Can't delete ") + path
+            + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));
+        handled();
+        return RowOutcome::Next;
+    }
+    const QString logged = options.logOnDeleteFile ? m_env.log->Add(done) : QString();
+    if (!journal({ TJournalEntry::Deleted, path, {}, logged, qint64(examined.st_size), {} }))
+        return RowOutcome::Stop;
+    m_env.info->AddDeleted(1, qint64(examined.st_size));
+    markSessionModified();
     addAction(done);
-    if (options.logOnDeleteFile)
-        m_env.log->Add(done);
     removeRowLater(row);
     handled();
     return RowOutcome::Next;

@@ -11,8 +11,9 @@
 
 namespace brx {
 
-class IFileProbe;
 class IPlatformServices;
+class TActionJournal;
+struct TJournalEntry;
 class IPrompts;
 class TApplicationOption;
 class TResultList;
@@ -32,6 +33,10 @@ inline constexpr char DeletingCaption[] = "Deleting Files..";
 inline constexpr char RemovingCaption[] = "Removing marked item";
 inline constexpr char MovingCaption[] = "Moving..";
 inline constexpr char NoKeptCopySuffix[] = ": no kept copy of it was found";
+inline constexpr char ProtectedSuffix[] = ": in a protected folder";
+inline constexpr char OtherFileSuffix[] = ": another file has taken its name since the search";
+inline constexpr char NotRecordedSuffix[]
+    = ": the search did not record this file, and no kept copy holds the same bytes";
 // "File size of " + path + CR + "has changed, delete anyway ?"
 QString SizeChangedText(const QString &path);
 // path + " has been modified," + "delete anyway ?"
@@ -58,7 +63,14 @@ struct TFileActionEnv
     TSessionLog *log = nullptr;
     TInfo *info = nullptr; // its adders also feed the lifetime counters
     std::atomic<bool> *aborted = nullptr; // SearchAborted: set by Abort, tested before each file
-    const IFileProbe *probe = nullptr; // null: the disk
+    // The searched and protected folders: a file is acted on only when it is
+    // reached from a searched folder without following a link, and never
+    // when a protected folder is on its way. Null: nothing can be reached.
+    const TActionScope *scope = nullptr;
+    // The groups hold files of equal bytes (true duplicates).
+    bool sameContentGroups = false;
+    // Each action is written here before the next one starts; may be null.
+    TActionJournal *journal = nullptr;
 };
 
 // Where a pass stands, for its progress window.
@@ -140,7 +152,12 @@ protected:
     void flushRemovals();
     void focusRow(int row);
     void reportProgress(const QString &path);
-    const IFileProbe &probe() const;
+    // Writes an action to the journal. False when that failed: the pass has
+    // then stopped with an error, as nothing more may happen unrecorded.
+    bool journal(const TJournalEntry &entry);
+    TKeptRules keptRules() const { return {m_env.scope, m_env.sameContentGroups}; }
+    // Reaches a row's file; on failure adds the error "Can't <verb> path: why".
+    bool reach(const QString &path, const char *verb, THeldFile &file);
     // Marks and counts one handled file and reports it.
     void fileHandled(const QString &path);
     bool aborted() const;

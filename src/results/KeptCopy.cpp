@@ -1,30 +1,19 @@
 #include "results/KeptCopy.h"
 
+#include "config/PathText.h"
+
+#include <fcntl.h>
+
 namespace brx {
 
 namespace {
 
-enum class Verdict { Kept, SameFile, Gone };
-
-Verdict check(const TKeptCandidate &candidate, const TFileStatus &removed, const IFileProbe &probe)
+TFd openForReading(const THeldFile &file)
 {
-    const TFileStatus kept = probe.status(candidate.Path, true);
-    if (!kept.isRegular() || kept.size != candidate.Size || quint32(kept.fileDate) != candidate.FileDate)
-        return Verdict::Gone;
-    if (kept.sameObject(removed))
-        return Verdict::SameFile;
-    // A path that could not be identified is no proof of another file.
-    if (removed.kind == TFileStatus::Unknown)
-        return Verdict::SameFile;
-    return Verdict::Kept;
+    return TFd(::openat(file.Folder.get(), file.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 } // namespace
-
-bool IsKeptCopy(const TKeptCandidate &candidate, const TFileStatus &removed, const IFileProbe &probe)
-{
-    return check(candidate, removed, probe) == Verdict::Kept;
-}
 
 void TKeptCopies::Reset(std::vector<TKeptCandidate> candidates)
 {
@@ -32,10 +21,35 @@ void TKeptCopies::Reset(std::vector<TKeptCandidate> candidates)
     m_lastGood = 0;
 }
 
-bool TKeptCopies::Find(const TFileStatus &removed, const IFileProbe &probe)
+TKeptCopies::Verdict TKeptCopies::check(const TKeptCandidate &candidate, const THeldFile &removed,
+    bool removedRecorded, const TKeptRules &rules) const
+{
+    if (!rules.scope)
+        return Verdict::Gone;
+    THeldFile kept;
+    if (ReachFile(*rules.scope, TextToPath(candidate.Path), kept) != TReach::Reached || !kept.isRegular())
+        return Verdict::Gone;
+    if (kept.Status.st_dev == removed.Status.st_dev && kept.Status.st_ino == removed.Status.st_ino)
+        return Verdict::SameFile;
+    const TIdentityCheck identity = CheckIdentity(kept.Status, candidate.Size, candidate.FileDate, candidate.Identity);
+    if (identity != TIdentityCheck::Same && identity != TIdentityCheck::Unknown)
+        return Verdict::Gone;
+    if (identity == TIdentityCheck::Same && removedRecorded)
+        return Verdict::Kept;
+    // One of the two is not proven by the search's record: only equal bytes prove it now.
+    if (!rules.compareContent)
+        return Verdict::Gone;
+    const TFd a = openForReading(removed);
+    const TFd b = openForReading(kept);
+    if (!a.isValid() || !b.isValid())
+        return Verdict::Gone;
+    return SameContent(a.get(), b.get()) ? Verdict::Kept : Verdict::Gone;
+}
+
+bool TKeptCopies::Find(const THeldFile &removed, bool removedRecorded, const TKeptRules &rules)
 {
     const size_t n = m_candidates.size();
-    if (n == 0)
+    if (n == 0 || !removed.isRegular())
         return false;
     if (m_lastGood >= n)
         m_lastGood = 0;
@@ -47,7 +61,7 @@ bool TKeptCopies::Find(const TFileStatus &removed, const IFileProbe &probe)
         const size_t i = k == 0 ? m_lastGood : k - 1;
         if (k > 0 && i == m_lastGood)
             continue;
-        switch (check(m_candidates[i], removed, probe)) {
+        switch (check(m_candidates[i], removed, removedRecorded, rules)) {
         case Verdict::Kept:
             m_lastGood = i;
             found = true;
@@ -55,6 +69,10 @@ bool TKeptCopies::Find(const TFileStatus &removed, const IFileProbe &probe)
         case Verdict::SameFile:
             break;
         case Verdict::Gone:
+            // A copy whose bytes differ from this file may still match none
+            // other; only a changed or missing copy is given up for good.
+            if (!removedRecorded)
+                break;
             gone[i] = true;
             anyGone = true;
             break;

@@ -170,8 +170,8 @@ QStringList FoldersOfRows(const TResultList &list, const std::vector<int> &selec
         if (row < 0 || row >= list.count())
             continue;
         const QString folder = folderPart(list.row(row).Path).toString();
-        if (!seen.contains(folder.toLower())) {
-            seen.insert(folder.toLower());
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
             folders << folder;
         }
     }
@@ -184,7 +184,7 @@ void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool incl
     QStringList lines;
     for (const QString &line : folderLines)
         if (!line.isEmpty())
-            lines << line.toLower();
+            lines << line;
     BulkUpdate update(list);
     if (action == fmMarkMatchedUnmarkOthers)
         markVisible(list, false);
@@ -210,7 +210,7 @@ void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool incl
         if (!group.empty() && list.row(group.back()).GroupId != rec.GroupId)
             finishGroup();
         group.push_back(i);
-        if (FolderMatches(folderPart(rec.Path).toString().toLower(), lines, includeSubFolders))
+        if (FolderMatches(folderPart(rec.Path).toString(), lines, includeSubFolders))
             list.SetMarked(i, markMatched);
     }
     finishGroup();
@@ -232,9 +232,9 @@ bool FolderMatches(const QString &fileFolder, const QStringList &folders, bool i
 
 bool FolderIsProtected(QStringView fileFolder, const QStringList &protectedFolders)
 {
-    const QString folder = fileFolder.toString().toLower();
+    const QString folder = fileFolder.toString();
     for (const QString &entry : protectedFolders) {
-        const QString parent = withSlash(entry.toLower());
+        const QString parent = withSlash(entry);
         if (folder == parent || (folder.size() > parent.size() && folder.startsWith(parent)))
             return true;
     }

@@ -34,7 +34,7 @@ void insertFolder(std::vector<TFolderNode> &roots, const QString &folder)
         const QString name = part.isEmpty() ? QStringLiteral("/") : part;
         path += part + QLatin1Char('/');
         auto found = std::find_if(level->begin(), level->end(), [&name](const TFolderNode &node) {
-            return node.Name.compare(name, Qt::CaseInsensitive) == 0;
+            return node.Name == name;
         });
         if (found == level->end()) {
             level->push_back(TFolderNode { name, path, false, {} });
@@ -48,7 +48,7 @@ void collectChecked(const std::vector<TFolderNode> &nodes, QStringList &out)
 {
     for (const TFolderNode &node : nodes) {
         if (node.Checked)
-            out << node.Path.toLower();
+            out << node.Path;
         collectChecked(node.Children, out);
     }
 }
@@ -77,15 +77,18 @@ std::vector<TFolderNode> BuildFolderTree(const TResultList &list, TConditionsWin
     for (const TResultNodeRec &rec : list.rows())
         if (collects(rec, window, true))
             folders << folderPart(rec.Path).toString();
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // Listed without regard to case, as a file manager lists them; two
+    // spellings are two folders.
+    std::stable_sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     std::vector<TFolderNode> roots;
     QString previous;
     for (const QString &folder : folders) {
-        const QString lower = folder.toLower();
-        if (lower == previous || folder.isEmpty())
+        if (folder == previous || folder.isEmpty())
             continue;
-        previous = lower;
+        previous = folder;
         insertFolder(roots, folder);
     }
     return roots;
@@ -148,7 +151,7 @@ QDateTime PeriodStart(const QDateTime &now, TDatePeriod period)
 
 bool TMarkingConditions::IsMet(const TResultNodeRec &rec) const
 {
-    if (UseFolder && !FolderMatches(folderPart(rec.Path).toString().toLower(), Folders, IncludeSubFolders))
+    if (UseFolder && !FolderMatches(folderPart(rec.Path).toString(), Folders, IncludeSubFolders))
         return false;
     if (UseExtension && !Extensions.contains(ExtensionOf(rec.Path)))
         return false;

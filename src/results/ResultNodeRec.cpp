@@ -3,7 +3,7 @@
 namespace brx {
 
 // A true-duplicate search can list a million rows: keep the record compact.
-static_assert(sizeof(TResultNodeRec) <= 64);
+static_assert(sizeof(TResultNodeRec) <= 96);
 
 TResultNodeRec::TResultNodeRec(const TResultNodeRec &other)
     : Path(other.Path)
@@ -15,6 +15,7 @@ TResultNodeRec::TResultNodeRec(const TResultNodeRec &other)
     , Band(other.Band)
     , States(other.States)
     , Tail(other.Tail ? std::make_unique<TResultTail>(*other.Tail) : nullptr)
+    , Identity(other.Identity)
 {
 }
 
@@ -42,7 +43,7 @@ bool TResultNodeRec::operator==(const TResultNodeRec &other) const
 {
     return Path == other.Path && Size == other.Size && ThumbId == other.ThumbId && FileDate == other.FileDate
         && GroupId == other.GroupId && IconIndex == other.IconIndex && Band == other.Band
-        && States == other.States && tail() == other.tail();
+        && States == other.States && tail() == other.tail() && Identity == other.Identity;
 }
 
 QStringView fileNamePart(const QString &path)

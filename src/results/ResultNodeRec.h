@@ -24,6 +24,21 @@ struct TResultTail
     bool operator==(const TResultTail &) const = default;
 };
 
+// The physical file a row stands for, as the search found it: with the row's
+// Size it tells whether the file at the row's path is still that file,
+// unchanged. Device and Inode both 0: not known (a session written before
+// identities were kept).
+struct TRowIdentity
+{
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 ModifyNs = 0; // modification time, nanoseconds since 1970
+    qint64 ChangeNs = 0; // status-change time: no one can set it back
+
+    bool isKnown() const { return Device != 0 || Inode != 0; }
+    bool operator==(const TRowIdentity &) const = default;
+};
+
 // Row states of the result list, kept in the record so that marking,
 // protection and the group filter work on plain data.
 enum TRowState : quint8 {
@@ -50,6 +65,7 @@ struct TResultNodeRec
     quint8 Band = 0; // colour band of the group, 0 or 1
     quint8 States = 0; // TRowState bits
     std::unique_ptr<TResultTail> Tail; // smMp3 and smPicture rows only
+    TRowIdentity Identity;
 
     bool isMarked() const { return States & rsChecked; }
     bool isDisabled() const { return States & rsDisabled; }

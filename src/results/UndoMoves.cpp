@@ -1,37 +1,48 @@
 #include "results/UndoMoves.h"
 
+#include "config/PathText.h"
 #include "config/PlatformServices.h"
+#include "results/MovePass.h"
+#include "storage/ActionJournal.h"
 #include "storage/SessionLog.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace brx {
 
-bool SplitMoveText(const QString &text, QString &origin, QString &destination)
+namespace {
+
+QString undoErrorText(const TUndoEntry &entry)
 {
-    const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'));
-    if (lastSlash < 0)
-        return false;
-    const QLatin1String separator(" to ");
-    // The separator must start before the last "/".
-    const qsizetype at = lastSlash == 0 ? -1 : text.lastIndexOf(separator, lastSlash - 1);
-    if (at < 0)
-        return false;
-    origin = text.left(at);
-    destination = text.mid(at + separator.size());
-    return true;
+    return QLatin1String("Can't move ") + entry.Destination + QLatin1String(" to ") + entry.Origin;
 }
 
-std::vector<TUndoEntry> UndoEntriesFromLog(const QStringList &lines)
+// The folder part and name of an absolute path; false for anything else.
+bool splitAbsolute(const QString &path, QByteArray &folder, QByteArray &name)
+{
+    const QByteArray bytes = TextToPath(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (!bytes.startsWith('/') || slash == bytes.size() - 1)
+        return false;
+    folder = slash == 0 ? QByteArrayLiteral("/") : bytes.left(slash);
+    name = bytes.mid(slash + 1);
+    return name != "." && name != "..";
+}
+
+} // namespace
+
+std::vector<TUndoEntry> UndoEntriesFromLog(const TSessionLog &log)
 {
     std::vector<TUndoEntry> entries;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = TSessionLog::UndoableMoveText(lines.at(i));
+    for (const TMoveRecord &move : log.MoveRecords()) {
         TUndoEntry entry;
-        if (text.isNull() || !SplitMoveText(text, entry.Origin, entry.Destination))
-            continue;
-        entry.Line = lines.at(i);
-        entry.LineIndex = int(i);
+        entry.Origin = move.Origin;
+        entry.Destination = move.Destination;
+        entry.Line = move.Line.isEmpty() ? QLatin1String("Move ") + move.Origin + QLatin1String(" to ") + move.Destination
+                                         : move.Line;
+        entry.Size = move.Size;
+        entry.Identity = move.Identity;
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -41,10 +52,45 @@ TUndoPass::TUndoPass(const TFileActionEnv &env, std::vector<TUndoEntry> selected
     : TFileActionPass(env)
     , m_entries(std::move(selected))
 {
-    // Log order, so the lines can be deleted by their places.
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-        [](const TUndoEntry &a, const TUndoEntry &b) { return a.LineIndex < b.LineIndex; });
     m_progress.total = int(m_entries.size());
+}
+
+QString TUndoPass::check(const TUndoEntry &entry, THeldFile &moved, THeldFile &origin)
+{
+    // Where the file went: its folder as the move named it, the file itself
+    // exactly the one the move left there.
+    QByteArray folder;
+    if (!splitAbsolute(entry.Destination, folder, moved.Name))
+        return QStringLiteral("not an absolute path");
+    moved.Path = TextToPath(entry.Destination);
+    moved.Folder.reset(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!moved.Folder.isValid() || !moved.Restat())
+        return ErrorReason(moved.Error ? moved.Error : errno);
+    if (!moved.isRegular()
+        || CheckIdentity(moved.Status, entry.Size, 0, entry.Identity) != TIdentityCheck::Same
+        || !entry.Identity.isKnown())
+        return QStringLiteral("it is no longer the file that was moved");
+    static const TActionScope nothing;
+    const TActionScope &scope = m_env.scope ? *m_env.scope : nothing;
+    if (scope.isProtectedPath(folder))
+        return QStringLiteral("it is in a protected folder");
+    // Where it came from: reached as the search reached it.
+    switch (ReachFile(scope, TextToPath(entry.Origin), origin)) {
+    case TReach::Reached:
+        break;
+    case TReach::Outside:
+        return QStringLiteral("its first place is not inside a searched folder");
+    case TReach::LinkInWay:
+        return QStringLiteral("a folder on the way to its first place is now a link or no folder");
+    case TReach::FolderMissing:
+    case TReach::Error:
+        return ErrorReason(origin.Error);
+    }
+    if (origin.Protected)
+        return QStringLiteral("its first place is in a protected folder");
+    if (origin.Exists)
+        return entry.Origin + QLatin1String(" exists");
+    return {};
 }
 
 bool TUndoPass::walk(int &budget)
@@ -58,37 +104,46 @@ bool TUndoPass::walk(int &budget)
         }
         --budget;
         const TUndoEntry &entry = m_entries[m_entry++];
-        if (isDryRun()) {
-            addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
-            fileHandled(entry.Destination);
-            continue;
-        }
-        const MoveResult result = m_env.platform->moveFile(entry.Destination, entry.Origin, false);
-        if (result == MoveResult::Moved && probe().status(entry.Destination, false).isMissing()) {
-            addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
-            // Its place now: lines before it may have gone in earlier steps.
-            const int index = entry.LineIndex - m_linesDeleted;
-            const QStringList &lines = m_env.log->Lines();
-            if (index >= 0 && index < lines.size() && lines.at(index) == entry.Line)
-                m_doneLines.push_back(index);
-            else if (const int found = int(lines.indexOf(entry.Line)); found >= 0)
-                m_doneLines.push_back(found);
-        } else {
-            addError(QLatin1String("Can't move ") + entry.Destination + QLatin1String(" to ") + entry.Origin);
-        }
+        if (!undo(entry))
+            return true;
         fileHandled(entry.Destination);
     }
     return true;
 }
 
-void TUndoPass::stepEnded()
+bool TUndoPass::undo(const TUndoEntry &entry)
 {
-    if (m_doneLines.empty())
-        return;
-    std::sort(m_doneLines.begin(), m_doneLines.end());
-    m_doneLines.erase(std::unique(m_doneLines.begin(), m_doneLines.end()), m_doneLines.end());
-    m_linesDeleted += m_env.log->DeleteLines(m_doneLines);
-    m_doneLines.clear();
+    const QString text = QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + entry.Origin;
+    THeldFile moved;
+    THeldFile origin;
+    if (const QString why = check(entry, moved, origin); !why.isEmpty()) {
+        addError(undoErrorText(entry) + QLatin1String(": ") + why);
+        return true;
+    }
+    if (isDryRun()) {
+        addAction(text);
+        return true;
+    }
+    QByteArray name = origin.Name;
+    const QString folderText = entry.Origin.left(entry.Origin.lastIndexOf(QLatin1Char('/')) + 1);
+    const int error = MoveHeldFile(*m_env.platform, moved, origin.Folder.get(), folderText, name, false);
+    struct stat back;
+    if (error != 0 || ::fstatat(origin.Folder.get(), name.constData(), &back, AT_SYMLINK_NOFOLLOW) != 0) {
+        addError(undoErrorText(entry)
+            + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));
+        return true;
+    }
+    const QString placed = folderText + PathToText(name);
+    if (!journal({ TJournalEntry::Undone, entry.Origin, entry.Destination, entry.Line, entry.Size, entry.Identity }))
+        return false;
+    addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + placed);
+    const QStringList &lines = m_env.log->Lines();
+    if (const int found = int(lines.indexOf(entry.Line)); found >= 0 && m_env.log->DeleteLine(found))
+        ++m_linesDeleted;
+    m_env.log->RemoveMoveRecord(entry.Origin, entry.Destination);
+    if (placed != entry.Origin)
+        addError(undoErrorText(entry) + QLatin1String(": the name was taken meanwhile; the file is back as ") + placed);
+    return true;
 }
 
 } // namespace brx

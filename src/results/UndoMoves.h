@@ -9,26 +9,24 @@
 
 namespace brx {
 
+struct TMoveRecord;
+
 inline constexpr char UndoMoveCaption[] = "Undo Move";
 // "Undo" with no entry selected.
 inline constexpr char SelectItemText[] = "You need to select item";
 
-// One move that "Undo Move" can take back: a stamped "Move ... to ..." line.
+// One move that "Undo Move" can take back.
 struct TUndoEntry
 {
     QString Origin; // where the file was
     QString Destination; // where it went
-    QString Line; // the log line it came from
-    int LineIndex = -1; // its place in the log when the list was built
+    QString Line; // the log line that tells of it, or the move's own words when none was written
+    qint64 Size = 0;
+    TRowIdentity Identity; // of the moved file where it went
 };
 
-// Splits the text after "] move " into origin and destination: the separator
-// is the last " to " that starts before the last "/" of the text (so a
-// folder named "go to" stays whole). False when there is no such separator.
-bool SplitMoveText(const QString &text, QString &origin, QString &destination);
-
-// The undo list, in log order: one entry per undoable move line that splits.
-std::vector<TUndoEntry> UndoEntriesFromLog(const QStringList &lines);
+// The undo list, oldest first: one entry per move recorded in the log.
+std::vector<TUndoEntry> UndoEntriesFromLog(const TSessionLog &log);
 
 // After an undo, a session that has a file name and no unsaved changes is
 // written at once, so the shortened log is stored.
@@ -38,10 +36,13 @@ inline bool UndoRewritesSession(const QString &sessionFileName, bool unsavedChan
 }
 
 // "Undo Move": moves each selected entry's file from Destination back to
-// Origin, never replacing a file at Origin, and deletes the entry's log line
-// when it worked ("Can't move " + Destination + " to " + Origin when not).
-// The result list and the statistics are left as they are; env.list may be
-// null.
+// Origin, and forgets the move (its log line too) when that worked ("Can't
+// move " + Destination + " to " + Origin + why when not). Only the very file
+// that was moved goes back (the identity it had after the move), never over
+// a file at Origin, never out of or into a protected folder, and only into a
+// folder reached from a searched folder without following links. A dry run
+// makes the same checks. The result list and the statistics are left as
+// they are; env.list may be null.
 class TUndoPass final : public TFileActionPass
 {
 public:
@@ -52,12 +53,14 @@ public:
 
 protected:
     bool walk(int &budget) override;
-    void stepEnded() override;
 
 private:
+    // Why the entry cannot be undone, or empty; holds what the move needs.
+    QString check(const TUndoEntry &entry, THeldFile &moved, THeldFile &origin);
+    bool undo(const TUndoEntry &entry);
+
     std::vector<TUndoEntry> m_entries;
     size_t m_entry = 0;
-    std::vector<int> m_doneLines; // log indices to delete at the end of the step
     int m_linesDeleted = 0;
 };
 

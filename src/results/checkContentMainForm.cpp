@@ -1,5 +1,9 @@
 #include "results/checkContentMainForm.h"
 
+#include "storage/ActionJournal.h"
+
+#include "results/ActionLock.h"
+
 #include "app/gui/VSTPreferences.h"
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
@@ -1119,6 +1123,47 @@ static bool contextReady(const TResultActionContext &context, const TInfo *info)
     return context.options && context.log && info;
 }
 
+// What a delete, move or undo needs besides its pass: the one-at-a-time
+// lock, the folders it may reach and the journal beside the session.
+class TformCheckContentMain::ActionRun
+{
+public:
+    explicit ActionRun(TformCheckContentMain &form)
+        : m_form(form)
+    {
+    }
+
+    // False, after telling the user why, when the action cannot start.
+    bool start(TFileActionEnv &env)
+    {
+        QString error;
+        if (!m_lock.TryAcquire(&error)) {
+            m_form.m_prompts.error(error);
+            return false;
+        }
+        const TResultActionContext &context = m_form.m_context;
+        if (context.scope)
+            m_scope = context.scope();
+        env.scope = &m_scope;
+        env.sameContentGroups = context.sameContentGroups && context.sameContentGroups();
+        const QString session = context.sessionFile ? context.sessionFile() : QString();
+        if (!session.isEmpty()) {
+            if (!m_journal.Open(TActionJournal::PathFor(session), &error)) {
+                m_form.m_prompts.error(error);
+                return false;
+            }
+            env.journal = &m_journal;
+        }
+        return true;
+    }
+
+private:
+    TformCheckContentMain &m_form;
+    TActionLock m_lock;
+    TActionScope m_scope;
+    TActionJournal m_journal;
+};
+
 void TformCheckContentMain::delCheckActExecute()
 {
     if (m_busy || !contextReady(m_context, m_info) || !MarkingActionState(m_model.list()).markedCommands)
@@ -1126,7 +1171,11 @@ void TformCheckContentMain::delCheckActExecute()
     if (!ConfirmDelete(m_prompts, *m_context.options))
         return;
     m_aborted = false;
-    TDeletePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    ActionRun run(*this);
+    if (!run.start(env))
+        return;
+    TDeletePass pass(env);
     TformDeleteProgress progress(m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.percent, p.path); };
     // The window shows for a moment before the first file goes.
@@ -1154,8 +1203,11 @@ void TformCheckContentMain::copyToActExecute()
     if (form->exec() != QDialog::Accepted)
         return;
     m_aborted = false;
-    TMovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
-        form->folder(), form->conflict());
+    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    ActionRun run(*this);
+    if (!run.start(env))
+        return;
+    TMovePass pass(env, form->folder(), form->conflict());
     TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
     runFileAction(pass, progress);
@@ -1165,12 +1217,15 @@ void TformCheckContentMain::undoActExecute()
 {
     if (m_busy || !contextReady(m_context, m_info))
         return;
-    TformUndo form(UndoEntriesFromLog(m_context.log->Lines()), m_prompts, this);
+    TformUndo form(UndoEntriesFromLog(*m_context.log), m_prompts, this);
     if (form.exec() != QDialog::Accepted)
         return;
     m_aborted = false;
-    TUndoPass pass({ nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted },
-        form.selectedEntries());
+    TFileActionEnv env { nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    ActionRun run(*this);
+    if (!run.start(env))
+        return;
+    TUndoPass pass(env, form.selectedEntries());
     TformPassProgress progress(QLatin1String(MovingCaption), m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
     m_busy = true;

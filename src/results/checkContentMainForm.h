@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/HeldPath.h"
+
 #include "results/MarkingConditions.h"
 #include "results/ResultList.h"
 
@@ -49,6 +51,13 @@ struct TResultActionContext
     std::function<void()> sessionModified;
     // After an undo that shortened the log: the main window stores it.
     std::function<void()> undoShortenedLog;
+    // The session's searched and protected folders.
+    std::function<TActionScope()> scope;
+    // The groups hold files of equal bytes (a true-duplicate search).
+    std::function<bool()> sameContentGroups;
+    // The session's file, empty while it has none: the journal of an action
+    // goes beside it.
+    std::function<QString()> sessionFile;
 };
 
 // The result window of "Step 2 : Process": the list of duplicate files in
@@ -277,6 +286,8 @@ private:
     std::unique_ptr<TPreviews> m_previews;
     quint8 m_viewMode = 2; // without settings
 
+    class ActionRun;
+    friend class ActionRun;
     TResultActionContext m_context;
     TformFolderMark *m_folderMarkForm = nullptr;
     TformCheckingEngine *m_checkingEngineForm = nullptr;

@@ -60,7 +60,7 @@ void collectChecked(const QTreeWidgetItem *item, QStringList &paths)
     for (int i = 0; i < item->childCount(); ++i) {
         const QTreeWidgetItem *child = item->child(i);
         if (child->checkState(0) == Qt::Checked)
-            paths << child->data(0, Qt::UserRole).toString().toLower();
+            paths << child->data(0, Qt::UserRole).toString();
         collectChecked(child, paths);
     }
 }

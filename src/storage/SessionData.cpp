@@ -1,17 +1,8 @@
 #include "storage/SessionData.h"
 
-#include "storage/SessionLog.h"
-
-#include <algorithm>
-
 #include "results/ResultList.h"
 
 namespace brx {
-
-bool TSessionData::HasMoveInLog() const
-{
-    return std::any_of(Log.cbegin(), Log.cend(), [](const QString &line) { return TSessionLog::IsUndoableMove(line); });
-}
 
 void TSessionData::MoveRowsInto(TResultList &list, bool deleteIfNoPair)
 {

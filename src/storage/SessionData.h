@@ -3,6 +3,7 @@
 #include "config/SearchCriteria.h"
 #include "results/Info.h"
 #include "results/ResultNodeRec.h"
+#include "storage/SessionLog.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,10 +34,11 @@ struct TSessionData
     std::vector<TResultNodeRec> Rows;
     // The session log, oldest line first.
     QStringList Log;
+    // The moves that undo can take back, oldest first.
+    std::vector<TMoveRecord> Moves;
 
-    // Whether the log records a move that undo can take back (the rule of
-    // the session log's undo list).
-    bool HasMoveInLog() const;
+    // Whether a move can be undone.
+    bool HasMoveInLog() const { return !Moves.empty(); }
 
     // Moves the rows into list, which is cleared and given the layout of
     // the session's mode; then groups left with one row are dropped when

@@ -1,5 +1,7 @@
 #include "storage/SessionLifecycle.h"
 
+#include "storage/ActionJournal.h"
+
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
 #include "config/ShutdownCountdown.h"
@@ -112,12 +114,26 @@ bool TSessionLifecycle::OpenSession(const QString &path, bool quiet)
             m_prompts.error(errorText.isEmpty() ? InvalidFileFormatText() : errorText);
         return false;
     }
+    // What a file action did to this session's files but could not save.
+    std::vector<TJournalEntry> journal;
+    const bool journalRead = TActionJournal::Read(TActionJournal::PathFor(path), journal);
+    FoldJournal(journal, session);
     m_view.ClearSession(true);
     m_view.ShowSession(session);
     m_state = TSessionState();
     m_state.fileName = path;
     m_state.locked = session.Criteria.isSearchFinish;
+    if (!journal.empty())
+        m_state.unsaved = true;
     SetSessionStatus();
+    if (!journal.empty())
+        m_prompts.information(QStringLiteral("A file action on this session ended before the session was saved. "
+                                             "The %1 actions it recorded are now in the session: save it to keep "
+                                             "them.")
+                                  .arg(journal.size()));
+    else if (!journalRead)
+        m_prompts.warning(QStringLiteral("%1 is not a journal of this program and was not read.")
+                              .arg(TActionJournal::PathFor(path)));
     return true;
 }
 

@@ -26,7 +26,6 @@ QString longTimeFormat(const QLocale &locale)
     return result.trimmed();
 }
 
-const QString MovePrefix = QStringLiteral("] move ");
 
 } // namespace
 
@@ -57,16 +56,34 @@ QString TSessionLog::Stamp() const
     return m_stampText;
 }
 
-void TSessionLog::Add(const QString &message)
+QString TSessionLog::Add(const QString &message)
 {
     if (!m_options.logEnabled)
-        return;
+        return {};
     // Any limit but 0 applies as it stands, a negative one too; an empty log
     // has nothing to give up.
     const qint32 limit = m_options.logLimitNumber;
     if (limit != 0 && m_lines.size() >= limit && !m_lines.isEmpty())
         removeFirst();
-    append(Stamp() + message);
+    const QString line = Stamp() + message;
+    append(line);
+    return line;
+}
+
+void TSessionLog::AddMoveRecord(TMoveRecord record)
+{
+    m_moves.push_back(std::move(record));
+}
+
+bool TSessionLog::RemoveMoveRecord(const QString &origin, const QString &destination)
+{
+    for (auto it = m_moves.begin(); it != m_moves.end(); ++it) {
+        if (it->Origin == origin && it->Destination == destination) {
+            m_moves.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TSessionLog::AppendStored(const QString &line)
@@ -76,6 +93,7 @@ void TSessionLog::AppendStored(const QString &line)
 
 void TSessionLog::Clear()
 {
+    m_moves.clear();
     if (m_lines.isEmpty())
         return;
     beginResetModel();
@@ -139,28 +157,9 @@ void TSessionLog::append(const QString &line)
     endInsertRows();
 }
 
-QString TSessionLog::UndoableMoveText(const QString &line)
-{
-    // The "] move " must be the one that closes the stamp: a path may hold
-    // "] move " itself (a deleted file named "a] move b to c"), and such a
-    // line must never be taken for a move to reverse.
-    if (!line.startsWith(QLatin1Char('[')))
-        return {};
-    const qsizetype close = line.indexOf(QLatin1String("] "));
-    if (close < 0 || !QStringView(line).mid(close).startsWith(MovePrefix, Qt::CaseInsensitive))
-        return {};
-    QString text = line.mid(close + MovePrefix.size());
-    if (text.isNull())
-        text = QLatin1String(""); // an empty but present move text
-    return text;
-}
-
 bool TSessionLog::IsAnyMovedFile() const
 {
-    for (const QString &line : m_lines)
-        if (IsUndoableMove(line))
-            return true;
-    return false;
+    return !m_moves.empty();
 }
 
 TTextWriteStatus TSessionLog::ExportToTxt(const QString &path) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/ResultNodeRec.h"
 #include "storage/TextFile.h"
 
 #include <QAbstractListModel>
@@ -19,9 +20,21 @@ class TApplicationOption;
 inline constexpr char LogExportFileName[] = "BRXLog.txt";
 inline constexpr char CannotCreateTemporaryFileText[] = "Cannot create temporary file";
 
+// A move that "Undo Move" can take back: where the file came from and went,
+// and the file it moved, so that undo moves back only that very file.
+struct TMoveRecord
+{
+    QString Origin;
+    QString Destination;
+    qint64 Size = 0;
+    TRowIdentity Identity; // of the moved file, in its destination
+    QString Line; // the log line that tells of it; empty when none was written
+    bool operator==(const TMoveRecord &) const = default;
+};
+
 // The session log: what the file actions did to files in this session, one
-// text line per action, oldest first. It is also the only undo history: a
-// stamped move line can be undone. The log reads logEnabled, the stamp
+// text line per action, oldest first, with the records of the moves that
+// "Undo Move" can take back. The log reads logEnabled, the stamp
 // switches and logLimitNumber from the settings at every Add; the callers
 // test the logOn... switches themselves.
 //
@@ -44,7 +57,8 @@ public:
     // Appends the stamp and message; nothing when logEnabled is off. With a
     // limit (logLimitNumber not 0) reached, the oldest line goes first: one
     // line per call, so a log longer than a newly lowered limit stays longer.
-    void Add(const QString &message);
+    // Returns the line appended, or an empty text.
+    QString Add(const QString &message);
     // Appends a line exactly as given (a line read from a session file).
     void AppendStored(const QString &line);
     void Clear();
@@ -63,12 +77,14 @@ public:
     // when both are off.
     QString Stamp() const;
 
-    // A move that "Undo Move" can reverse: a stamped line whose message
-    // starts with "move " (any case). Returns the text after the stamp's
-    // "] move " (source + " to " + target), or a null string.
-    static QString UndoableMoveText(const QString &line);
-    static bool IsUndoableMove(const QString &line) { return !UndoableMoveText(line).isNull(); }
-    // Whether any line is an undoable move: "Undo Move" is enabled exactly then.
+    // The moves undo can take back, oldest first, whatever the log's
+    // switches were when they were made. Cleared with the log.
+    void AddMoveRecord(TMoveRecord record);
+    const std::vector<TMoveRecord> &MoveRecords() const { return m_moves; }
+    void SetMoveRecords(std::vector<TMoveRecord> records) { m_moves = std::move(records); }
+    // Forgets the record of an undone move; false when there is none.
+    bool RemoveMoveRecord(const QString &origin, const QString &destination);
+    // Whether a move can be undone: "Undo Move" is enabled exactly then.
     bool IsAnyMovedFile() const;
 
     // Writes the log as UTF-16 little-endian with a byte-order mark, every
@@ -92,6 +108,7 @@ private:
     mutable QString m_stampKey;
     mutable QString m_stampText;
     QStringList m_lines;
+    std::vector<TMoveRecord> m_moves;
 };
 
 // "This Session Log...": exports the log to LogExportFileName in dataFolder

@@ -1,5 +1,7 @@
 #include "storage/saveLoadDoc.h"
 
+#include "config/PathText.h"
+#include "results/HeldPath.h"
 #include "storage/SaveTarget.h"
 
 #include <QDate>
@@ -28,6 +30,9 @@ constexpr qsizetype ContentHeaderSize = sizeof(ContentHeader) - 1; // 19
 constexpr qsizetype NameFieldSize = 30;
 constexpr qsizetype SectionHeaderSize = NameFieldSize + 8;
 constexpr quint8 MarkChecked = 2;
+// The layout of the identity section written after the history.
+constexpr qint32 IdentityVersion = 1;
+
 // The search section holds criteria, folders and statistics: a few kilobytes.
 // A larger one is not ours, and reading it whole could exhaust memory.
 constexpr qint64 MaxSearchSectionSize = 64 * 1024 * 1024;
@@ -90,6 +95,20 @@ public:
                 bytes(reinterpret_cast<const char *>(&le), 2);
             }
         }
+    }
+
+    // A counted string of bytes.
+    void rawText(const QByteArray &s)
+    {
+        i32(qint32(s.size()));
+        bytes(s.constData(), s.size());
+    }
+    void identity(const TRowIdentity &id)
+    {
+        i64(qint64(id.Device));
+        i64(qint64(id.Inode));
+        i64(id.ModifyNs);
+        i64(id.ChangeNs);
     }
 
     // Writes the header with a zero size; returns where the header starts.
@@ -648,11 +667,11 @@ void applySearchDocument(const TSearchDocument &doc, TSessionData &session, cons
     readFlag(p, "isComparePic", c.isComparePic);
     readFlag(p, "isComparePicDim", c.isComparePicDim);
 
-    // A folder that is gone, or no longer a folder, is dropped quietly; the
-    // search can be repeated over the others.
+    // Every folder of the search, also one that is gone since: the rows found
+    // in it are still rows of this search (the folder tree leaves it out).
     session.Folders.clear();
     for (const QString &folder : doc.folders)
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        if (!folder.isEmpty())
             session.Folders += folder;
     session.IsSearchAllFile = false;
     session.FileType.clear();
@@ -722,6 +741,71 @@ bool readRow(TSessionReader &in, quint8 mode, TResultNodeRec &row)
     return true;
 }
 
+bool readRawText(TSessionReader &in, QByteArray &bytes)
+{
+    qint32 length = 0;
+    if (!in.i32(length) || length < 0 || length > in.remaining())
+        return false;
+    bytes.resize(length);
+    return in.bytes(bytes.data(), length);
+}
+
+bool readIdentityOf(TSessionReader &in, TRowIdentity &id)
+{
+    qint64 device = 0, inode = 0;
+    if (!in.i64(device) || !in.i64(inode) || !in.i64(id.ModifyNs) || !in.i64(id.ChangeNs))
+        return false;
+    id.Device = quint64(device);
+    id.Inode = quint64(inode);
+    return true;
+}
+
+// The names of folders byte for byte, one per text of names; a count that
+// does not match leaves the texts as they are.
+bool readFolderBytes(TSessionReader &in, QStringList &names)
+{
+    qint32 count = 0;
+    if (!in.exactCount(count, 4))
+        return false;
+    QStringList exact;
+    for (qint32 i = 0; i < count; ++i) {
+        QByteArray bytes;
+        if (!readRawText(in, bytes))
+            return false;
+        exact << PathToText(bytes);
+    }
+    if (exact.size() == names.size())
+        names = exact;
+    return true;
+}
+
+// The identity section: what the search recorded of every row's file, the
+// folders byte for byte and the moves undo can take back. Older readers stop
+// before it.
+bool readIdentity(TSessionReader &in, TSessionData &session)
+{
+    qint64 size = 0;
+    qint32 version = 0;
+    qint32 rowCount = 0;
+    if (!in.sectionHeader(size) || size != in.remaining() || !in.i32(version) || version != IdentityVersion
+        || !in.exactCount(rowCount, 32) || size_t(rowCount) != session.Rows.size())
+        return false;
+    for (TResultNodeRec &row : session.Rows)
+        if (!readIdentityOf(in, row.Identity))
+            return false;
+    if (!readFolderBytes(in, session.Folders) || !readFolderBytes(in, session.ProtectedFolders))
+        return false;
+    qint32 moveCount = 0;
+    if (!in.exactCount(moveCount, 4 * 3 + 8 * 5))
+        return false;
+    session.Moves.resize(size_t(moveCount));
+    for (TMoveRecord &move : session.Moves)
+        if (!in.text(move.Origin) || !in.text(move.Destination) || !in.text(move.Line) || !in.i64(move.Size)
+            || !readIdentityOf(in, move.Identity))
+            return false;
+    return in.remaining() == 0;
+}
+
 bool readSession(QFile &file, TSessionData &session, const QLocale &locale)
 {
     TSessionReader in(file);
@@ -761,7 +845,10 @@ bool readSession(QFile &file, TSessionData &session, const QLocale &locale)
             return false;
         session.Log += line;
     }
-    return true;
+    // Programs that wrote no identity section end here.
+    if (in.remaining() == 0)
+        return true;
+    return readIdentity(in, session);
 }
 
 } // namespace
@@ -822,6 +909,26 @@ bool WriteSessionFile(const QString &path, const TSessionData &session,
         out.text(line);
     out.endSection(start);
 
+    start = out.beginSection("identity");
+    out.i32(IdentityVersion);
+    out.i64(qint64(rows.size()));
+    for (const TResultNodeRec &row : rows)
+        out.identity(row.Identity);
+    for (const QStringList *names : {&session.Folders, &session.ProtectedFolders}) {
+        out.i64(names->size());
+        for (const QString &name : *names)
+            out.rawText(TextToPath(name));
+    }
+    out.i64(qint64(session.Moves.size()));
+    for (const TMoveRecord &move : session.Moves) {
+        out.text(move.Origin);
+        out.text(move.Destination);
+        out.text(move.Line);
+        out.i64(move.Size);
+        out.identity(move.Identity);
+    }
+    out.endSection(start);
+
     return out.finish(errorText);
 }
 
@@ -849,6 +956,16 @@ bool ReadSessionFile(const QString &path, TSessionData &session, QString *errorT
         if (errorText)
             *errorText = InvalidFileFormatText();
         return false;
+    }
+    // A row is a file the search found in one of its folders; anything else
+    // (an edited file) could aim an action anywhere.
+    for (const TResultNodeRec &row : fresh.Rows) {
+        if (const QString why = CheckRowPath(row.Path, fresh.Folders); !why.isEmpty()) {
+            if (errorText)
+                *errorText = QStringLiteral("The session lists \"%1\", which is %2: the session is not opened")
+                                 .arg(row.Path, why);
+            return false;
+        }
     }
     session = std::move(fresh);
     return true;

@@ -16,7 +16,7 @@ private slots:
     void checkedFolderList();
     void checkStatesFollowTheTree();
     void clearingBelowACheckedFolderKeepsItsSiblings();
-    void protectedMarksAreTheLowerCaseList();
+    void protectedMarksKeepTheirSpelling();
     void modelShowsFoldersWithChecks();
 };
 
@@ -80,17 +80,20 @@ void TestFolderTreeModel::clearingBelowACheckedFolderKeepsItsSiblings()
     QCOMPARE(model.checkState(QStringLiteral("/r/b/x")), Qt::Unchecked);
 }
 
-void TestFolderTreeModel::protectedMarksAreTheLowerCaseList()
+// Protected folders are kept as the file system spells them: /Data/Keep and
+// /data/keep are two folders.
+void TestFolderTreeModel::protectedMarksKeepTheirSpelling()
 {
     TFolderTreeModel model;
     model.toggleProtected(QStringLiteral("/Data/Keep"));
-    QCOMPARE(model.protectedFolders(), QStringList { "/data/keep" });
-    QVERIFY(model.isProtected(QStringLiteral("/data/KEEP/")));
+    QCOMPARE(model.protectedFolders(), QStringList { "/Data/Keep" });
+    QVERIFY(model.isProtected(QStringLiteral("/Data/Keep/")));
+    QVERIFY(!model.isProtected(QStringLiteral("/data/keep")));
     model.toggleProtected(QStringLiteral("/Data/Other"));
     model.toggleProtected(QStringLiteral("/Data/Other"));
-    QCOMPARE(model.protectedFolders(), QStringList { "/data/keep" });
-    model.setProtectedFolders({ "/A", "/a/", "/B" });
-    QCOMPARE(model.protectedFolders(), (QStringList { "/a", "/b" }));
+    QCOMPARE(model.protectedFolders(), QStringList { "/Data/Keep" });
+    model.setProtectedFolders({ "/A", "/A/", "/a", "/B" });
+    QCOMPARE(model.protectedFolders(), (QStringList { "/A", "/a", "/B" }));
 }
 
 void TestFolderTreeModel::modelShowsFoldersWithChecks()
@@ -119,7 +122,7 @@ void TestFolderTreeModel::modelShowsFoldersWithChecks()
     QCOMPARE(model.checkedFolders(), QStringList { tree.path(QStringLiteral("two")) });
 
     QVERIFY(model.setData(two.siblingAtColumn(1), Qt::Checked, Qt::CheckStateRole));
-    QCOMPARE(model.protectedFolders(), QStringList { tree.path(QStringLiteral("two")).toLower() });
+    QCOMPARE(model.protectedFolders(), QStringList { tree.path(QStringLiteral("two")) });
     QCOMPARE(model.data(two.siblingAtColumn(1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 

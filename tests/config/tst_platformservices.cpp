@@ -26,7 +26,6 @@
 
 using namespace brx;
 
-Q_DECLARE_METATYPE(brx::MoveResult)
 
 namespace {
 
@@ -181,16 +180,12 @@ private slots:
     void mountTypes_data();
     void mountTypes();
 
-    void moveFileSameDevice_data();
-    void moveFileSameDevice();
-    void moveFileAcrossDevices_data();
-    void moveFileAcrossDevices();
+    void renameName_data();
+    void renameName();
+    void renameNameAcrossDevices();
     void copyFile();
-    void deleteFile();
-    void moveToTrash();
-    void moveToTrashWithoutDataFolder();
-    void trashPlaces_data();
-    void trashPlaces();
+    void deleteName();
+    void trashName();
 
     void thumbnailDecoded();
     void thumbnailCache_data();
@@ -354,22 +349,41 @@ void TestPlatformServices::mountTypes()
     QCOMPARE(LinuxPlatformServices::mountTypeOf(mountInfo, 0, 52), expected);
 }
 
-void TestPlatformServices::moveFileSameDevice_data()
+namespace {
+
+// A name in its folder, held open as the file actions hold it.
+struct Held
+{
+    explicit Held(const QString &path)
+        : folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_PATH | O_DIRECTORY))
+        , name { folder, QFile::encodeName(QFileInfo(path).fileName()), path }
+    {
+    }
+    ~Held() { ::close(folder); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    int folder;
+    THeldName name;
+};
+
+} // namespace
+
+void TestPlatformServices::renameName_data()
 {
     QTest::addColumn<bool>("targetExists");
-    QTest::addColumn<bool>("overwrite");
-    QTest::addColumn<MoveResult>("expected");
-    QTest::newRow("new name") << false << false << MoveResult::Moved;
-    QTest::newRow("existing target kept") << true << false << MoveResult::TargetExists;
-    QTest::newRow("existing target replaced") << true << true << MoveResult::Moved;
-    QTest::newRow("overwrite, no target") << false << true << MoveResult::Moved;
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new name") << false << false << 0;
+    QTest::newRow("existing target kept") << true << false << int(EEXIST);
+    QTest::newRow("existing target replaced") << true << true << 0;
+    QTest::newRow("replace, no target") << false << true << 0;
 }
 
-void TestPlatformServices::moveFileSameDevice()
+void TestPlatformServices::renameName()
 {
     QFETCH(bool, targetExists);
-    QFETCH(bool, overwrite);
-    QFETCH(MoveResult, expected);
+    QFETCH(bool, replace);
+    QFETCH(int, expected);
 
     TempTree tree;
     const QString source = tree.file(QStringLiteral("a/song.mp3"), "source");
@@ -378,8 +392,9 @@ void TestPlatformServices::moveFileSameDevice()
     if (targetExists)
         tree.file(QStringLiteral("b/song.mp3"), "older target");
 
-    QCOMPARE(m_services.moveFile(source, target, overwrite), expected);
-    if (expected == MoveResult::Moved) {
+    const Held from(source), to(target);
+    QCOMPARE(m_services.renameName(from.name, to.name, replace), expected);
+    if (expected == 0) {
         QVERIFY(!QFileInfo::exists(source));
         QCOMPARE(contentOf(target), QByteArray("source"));
     } else {
@@ -388,22 +403,9 @@ void TestPlatformServices::moveFileSameDevice()
     }
 }
 
-void TestPlatformServices::moveFileAcrossDevices_data()
+// A rename never copies: across file systems it says so and changes nothing.
+void TestPlatformServices::renameNameAcrossDevices()
 {
-    QTest::addColumn<bool>("targetExists");
-    QTest::addColumn<bool>("overwrite");
-    QTest::addColumn<MoveResult>("expected");
-    QTest::newRow("new name") << false << false << MoveResult::Moved;
-    QTest::newRow("existing target kept") << true << false << MoveResult::TargetExists;
-    QTest::newRow("existing target replaced") << true << true << MoveResult::Moved;
-}
-
-void TestPlatformServices::moveFileAcrossDevices()
-{
-    QFETCH(bool, targetExists);
-    QFETCH(bool, overwrite);
-    QFETCH(MoveResult, expected);
-
     TempTree tree;
     struct stat shm, tmp;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(tree.root()).constData(), &tmp) != 0
@@ -411,50 +413,11 @@ void TestPlatformServices::moveFileAcrossDevices()
         QSKIP("/dev/shm and the temporary folder are not two file systems here");
     QTemporaryDir other(QStringLiteral("/dev/shm/brx-test-XXXXXX"));
     QVERIFY(other.isValid());
-
-    QByteArray content(3 * 1024 * 1024 + 17, Qt::Uninitialized); // more than one copy buffer
-    for (qsizetype i = 0; i < content.size(); ++i)
-        content[i] = char(i * 7 + i / 1024);
-    const QString source = other.filePath(QStringLiteral("picture.jpg"));
-    {
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
-    }
-    const QDateTime written(QDate(2019, 7, 1), QTime(10, 20, 30));
-    QVERIFY(TempTree::setModified(source, written));
-    QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-    const QString target = tree.path(QStringLiteral("picture.jpg"));
-    if (targetExists)
-        tree.file(QStringLiteral("picture.jpg"), "older target");
-
-    QCOMPARE(m_services.moveFile(source, target, overwrite), expected);
-    if (expected == MoveResult::Moved) {
-        QVERIFY(!QFileInfo::exists(source));
-        QCOMPARE(contentOf(target), content);
-        QCOMPARE(QFileInfo(target).lastModified(), written);
-        QCOMPARE(QFileInfo(target).permissions()
-                & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther
-                    | QFile::ExeOwner),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    } else {
-        QCOMPARE(contentOf(source), content);
-        QCOMPARE(contentOf(target), QByteArray("older target"));
-    }
-    // No temporary copy is left beside the target.
-    QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList { QStringLiteral("picture.jpg") });
-
-    // A copy that cannot be made keeps the source.
-    const QString kept = other.filePath(QStringLiteral("kept.bin"));
-    {
-        QFile file(kept);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-    }
-    QCOMPARE(m_services.moveFile(kept, tree.path(QStringLiteral("no/such/folder/kept.bin")), false),
-        MoveResult::Failed);
-    QCOMPARE(contentOf(kept), QByteArray("kept"));
+    const QString source = tree.file(QStringLiteral("picture.jpg"), "picture");
+    const Held from(source), to(other.filePath(QStringLiteral("picture.jpg")));
+    QCOMPARE(m_services.renameName(from.name, to.name, false), int(EXDEV));
+    QCOMPARE(contentOf(source), QByteArray("picture"));
+    QVERIFY(!QFileInfo::exists(other.filePath(QStringLiteral("picture.jpg"))));
 }
 
 void TestPlatformServices::copyFile()
@@ -484,81 +447,42 @@ void TestPlatformServices::copyFile()
     QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("missing copy"))));
 }
 
-void TestPlatformServices::deleteFile()
+void TestPlatformServices::deleteName()
 {
     TempTree tree;
     const QString file = tree.file(QStringLiteral("doomed.txt"), "x");
-    QVERIFY(m_services.deleteFile(file));
-    QVERIFY(!QFileInfo::exists(file));
-    // Judged by the outcome: a file that is already gone counts as deleted.
-    QVERIFY(m_services.deleteFile(file));
-
+    {
+        const Held held(file);
+        QCOMPARE(m_services.deleteName(held.name), 0);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(m_services.deleteName(held.name), int(ENOENT));
+    }
     const QString folder = tree.folder(QStringLiteral("folder"));
-    QVERIFY(!m_services.deleteFile(folder));
-    QVERIFY(QFileInfo(folder).isDir());
-
+    {
+        const Held held(tree.path(QStringLiteral("folder")));
+        QCOMPARE(m_services.deleteName(held.name), int(EISDIR));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
     // A link is removed, never what it points to.
     const QString target = tree.file(QStringLiteral("target.txt"), "t");
     QVERIFY(QFile::link(target, tree.path(QStringLiteral("link"))));
-    QVERIFY(m_services.deleteFile(tree.path(QStringLiteral("link"))));
+    const Held link(tree.path(QStringLiteral("link")));
+    QCOMPARE(m_services.deleteName(link.name), 0);
     QCOMPARE(contentOf(target), QByteArray("t"));
 }
 
-void TestPlatformServices::moveToTrash()
+void TestPlatformServices::trashName()
 {
     TempTree tree;
-    const QString folder = tree.folder(QStringLiteral("folder"));
-    QVERIFY(!m_services.moveToTrash(folder));
-    QVERIFY(QFileInfo(folder).isDir());
-
     const QString file = tree.file(QStringLiteral("to trash.txt"), "bin me");
     if (QStorageInfo(file) != QStorageInfo(m_home.path()))
         QSKIP("the temporary folder and the test's home are on different file systems");
-    QVERIFY(m_services.moveToTrash(file));
+    const Held held(file);
+    QCOMPARE(m_services.trashName(held.name), 0);
     QVERIFY(!QFileInfo::exists(file));
     const QString trash = m_home.path() + QStringLiteral("/data/Trash/");
     QCOMPARE(contentOf(trash + QStringLiteral("files/to trash.txt")), QByteArray("bin me"));
     QVERIFY(contentOf(trash + QStringLiteral("info/to trash.txt.trashinfo")).contains("Path="));
-}
-
-// A data folder that does not exist yet: the trash is made, never files/ below the working folder.
-void TestPlatformServices::moveToTrashWithoutDataFolder()
-{
-    TempTree tree;
-    const QString file = tree.file(QStringLiteral("a.txt"), "bin me");
-    if (QStorageInfo(file) != QStorageInfo(m_home.path()))
-        QSKIP("the temporary folder and the test's home are on different file systems");
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    const QString data = m_home.path() + QStringLiteral("/fresh/share");
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    const QString workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(tree.root()));
-    const bool moved = m_services.moveToTrash(file);
-    QDir::setCurrent(workingFolder);
-    qputenv("XDG_DATA_HOME", saved);
-    QVERIFY(moved);
-    QCOMPARE(contentOf(data + QStringLiteral("/Trash/files/a.txt")), QByteArray("bin me"));
-    QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("files"))));
-}
-
-void TestPlatformServices::trashPlaces_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("trash");
-    const QString uid = QString::number(::getuid());
-    QTest::newRow("home trash") << "/home/u/.local/share/Trash/files/a.txt" << true;
-    QTest::newRow("top .Trash-uid") << "/media/usb/.Trash-" + uid + "/files/a.txt" << true;
-    QTest::newRow("top .Trash/uid") << "/media/usb/.Trash/" + uid + "/files/a.txt" << true;
-    QTest::newRow("another user's") << "/media/usb/.Trash-" + uid + "9/files/a.txt" << false;
-    QTest::newRow("relative") << "files/a.txt" << false;
-    QTest::newRow("working folder") << "/work/files/a.txt" << false;
-}
-
-void TestPlatformServices::trashPlaces()
-{
-    QFETCH(QString, path);
-    QFETCH(bool, trash);
-    QCOMPARE(LinuxPlatformServices::isTrashPlace(path), trash);
 }
 
 void TestPlatformServices::thumbnailDecoded()

@@ -20,6 +20,10 @@
 #include "ScriptedPrompts.h"
 #include "TempTree.h"
 
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
@@ -60,6 +64,7 @@ struct Fixture
     TSessionLog log { options, clock };
     TformCheckContentMain form { model, platform, prompts };
     TempTree tree;
+    QStringList protectedFolders;
     int sessionModified = 0;
     int logStored = 0;
 
@@ -71,7 +76,12 @@ struct Fixture
         context.log = &log;
         context.sessionModified = [this] { ++sessionModified; };
         context.undoShortenedLog = [this] { ++logStored; };
+        context.scope = [this] { return TActionScope({ tree.root() }, protectedFolders); };
+        context.sameContentGroups = [] { return false; };
         form.setActionContext(context);
+        // The one-file-action lock of this test alone, not of other tests running beside it.
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         form.setInfo(&info);
     }
 
@@ -86,6 +96,9 @@ struct Fixture
             const QFileInfo file(rec.Path);
             rec.Size = file.size();
             rec.FileDate = dosDateTimeFromLocal(file.lastModified());
+            struct stat st = {};
+            ::lstat(QFile::encodeName(rec.Path).constData(), &st);
+            rec.Identity = IdentityOf(st);
             rec.GroupId = group;
             paths << rec.Path;
             batch.push_back(std::move(rec));
@@ -255,7 +268,7 @@ void TestResultActions::toolBarAndEnabling()
     for (QAction *action : { f.form.deleteAction(), f.form.removeAction(), f.form.moveAction() })
         QVERIFY(action->isEnabled());
     QVERIFY(!f.form.undoAction()->isEnabled());
-    f.log.Add(QStringLiteral("Move /a/x to /b/x"));
+    f.log.AddMoveRecord({ QStringLiteral("/a/x"), QStringLiteral("/b/x"), 10, {}, f.log.Add(QStringLiteral("Move /a/x to /b/x")) });
     f.form.updateAllAction();
     QVERIFY(f.form.undoAction()->isEnabled());
     // The row menu's same-folder entry follows the focus.
@@ -516,7 +529,8 @@ void TestResultActions::deleteErrorsShowOnce()
     });
     fire(f.form.deleteAction());
     QCOMPARE(errorWindows, 1);
-    QCOMPARE(errorText, QStringLiteral("Can't delete %1\nCan't delete %2").arg(files[1], files[3]));
+    QCOMPARE(errorText,
+        QStringLiteral("Can't delete %1: Input/output error\nCan't delete %2: Input/output error").arg(files[1], files[3]));
     QCOMPARE(f.marked(), (QList<int> { 1, 3 })); // the rows stay, with their marks
     QVERIFY(QFileInfo::exists(files[1]));
 }
@@ -602,7 +616,7 @@ void TestResultActions::moveAndUndo()
     });
     fire(f.form.undoAction());
     QCOMPARE(error,
-        QStringLiteral("Can't move %1 to %2").arg(destination + QStringLiteral("song(2).mp3"), files[2]));
+        QStringLiteral("Can't move %1 to %2: %2 exists").arg(destination + QStringLiteral("song(2).mp3"), files[2]));
     QVERIFY(f.form.undoAction()->isEnabled());
 }
 

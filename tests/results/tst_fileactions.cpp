@@ -1,5 +1,6 @@
 #include "config/ApplicationOption.h"
 #include "results/FileActions.h"
+#include "results/HeldPath.h"
 #include "results/FileProbe.h"
 #include "results/KeptCopy.h"
 #include "results/MovePass.h"
@@ -60,6 +61,18 @@ struct Fixture
         options.logWriteDate = false; // "[time] message"; the stamp itself is tested with the log
     }
     TResultList &list() { return model.list(); }
+    // The searched folder is the tree; protected folders as the test names them.
+    QStringList protectedFolders;
+    QStringList searched; // empty: the tree
+    TActionScope scope;
+    bool sameContent = true;
+
+    static TRowIdentity identityOf(const QString &path)
+    {
+        struct stat st = {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return IdentityOf(st);
+    }
 
     TFileActionEnv env()
     {
@@ -71,6 +84,9 @@ struct Fixture
         e.log = &log;
         e.info = &info;
         e.aborted = &aborted;
+        scope = TActionScope(searched.isEmpty() ? QStringList { tree.root() } : searched, protectedFolders);
+        e.scope = &scope;
+        e.sameContentGroups = sameContent;
         return e;
     }
 
@@ -84,6 +100,7 @@ struct Fixture
         const TFileStatus st = TDiskFileProbe::instance().status(path, false);
         rec.Size = st.size;
         rec.FileDate = quint32(st.fileDate);
+        rec.Identity = identityOf(path);
         rec.setState(rsChecked, marked);
         list().AddResultRow(std::move(rec));
         return path;
@@ -403,6 +420,8 @@ private slots:
         QTest::newRow("file link to the removed file") << "filelink" << false;
         QTest::newRow("size changed") << "size" << false;
         QTest::newRow("date changed") << "date" << false;
+        QTest::newRow("rewritten, its time put back") << "rewritten" << false;
+        QTest::newRow("a folder on its way now a link") << "parentlink" << false;
         QTest::newRow("gone") << "gone" << false;
         QTest::newRow("replaced by a folder") << "folder" << false;
     }
@@ -425,17 +444,22 @@ private slots:
             f.tree.file(QStringLiteral("b/f.txt"), "other", searchTime);
         } else if (change == QLatin1String("date")) {
             TempTree::setModified(copy, searchTime.addDays(1));
+        } else if (change == QLatin1String("rewritten")) {
+            QTest::qSleep(20);
+            f.tree.file(QStringLiteral("b/f.txt"), "same contenT", searchTime);
+        } else if (change == QLatin1String("parentlink")) {
+            // b/ swapped for a link to a folder holding an equal file.
+            f.tree.file(QStringLiteral("elsewhere/f.txt"), "same content", searchTime);
+            QVERIFY(QDir(f.tree.root()).rename(QStringLiteral("b"), QStringLiteral("old-b")));
+            QVERIFY(QFile::link(f.tree.path(QStringLiteral("elsewhere")), f.tree.path(QStringLiteral("b"))));
         } else if (change == QLatin1String("gone")) {
             QVERIFY(QFile::remove(copy));
         } else if (change == QLatin1String("folder")) {
             QVERIFY(QFile::remove(copy) && QDir().mkdir(copy));
         }
-        const TKeptCandidate candidate { copy, f.list().row(1).Size, f.list().row(1).FileDate };
-        const TFileStatus removedStatus = TDiskFileProbe::instance().status(removed, false);
-        QCOMPARE(IsKeptCopy(candidate, removedStatus, TDiskFileProbe::instance()), kept);
-
         // The deletion refuses the file without a kept copy and says why.
         f.options.deleteMethod = 1;
+        f.options.isConfDelFileModified = false; // a second link changes the marked file's status too
         TDeletePass pass(f.env());
         pass.Run();
         QCOMPARE(QFileInfo::exists(removed), !kept);
@@ -449,48 +473,36 @@ private slots:
         }
     }
 
-    // The kept rows of a group are asked in turn; one that changed is not asked again, one
-    // that is the removed file itself stays for the next file.
+    // The kept rows of a group are asked in turn; one that changed is given up, one that is
+    // the removed file itself stays for the next file.
     void keptCopiesOfAGroup()
     {
-        struct Probe final : IFileProbe
-        {
-            QHash<QString, TFileStatus> files;
-            mutable QStringList asked;
-            TFileStatus status(const QString &path, bool) const override
-            {
-                asked << path;
-                return files.value(path);
-            }
-        } probe;
-        const auto file = [](quint64 inode) {
-            TFileStatus st;
-            st.kind = TFileStatus::Regular;
-            st.size = 10;
-            st.fileDate = 5;
-            st.device = 1;
-            st.inode = inode;
-            return st;
+        Fixture f;
+        const QString a = f.add(QStringLiteral("a.txt"), 1, true);
+        const QString b = f.add(QStringLiteral("b.txt"), 1, true);
+        const QString changed = f.add(QStringLiteral("changed.txt"), 1, false);
+        const QString same = f.add(QStringLiteral("same.txt"), 1, false);
+        const QString good = f.add(QStringLiteral("good.txt"), 1, false);
+        f.tree.file(QStringLiteral("changed.txt"), "longer content", searchTime);
+        // same.txt becomes a second name of a.txt, as the search had recorded it.
+        QVERIFY(QFile::remove(same));
+        QVERIFY(::link(QFile::encodeName(a).constData(), QFile::encodeName(same).constData()) == 0);
+        TResultNodeRec &sameRow = const_cast<TResultNodeRec &>(f.list().row(3));
+        sameRow.Identity = f.identityOf(same);
+
+        const TActionScope scope({ f.tree.root() }, {});
+        const TKeptRules rules { &scope, false };
+        const auto held = [&scope](const QString &path) {
+            THeldFile file;
+            ReachFile(scope, QFile::encodeName(path), file);
+            return file;
         };
-        probe.files = { { "/changed", file(1) }, { "/link", file(2) }, { "/good", file(3) } };
-        probe.files["/changed"].size = 11;
         TKeptCopies kept;
-        kept.Reset({ { "/changed", 10, 5 }, { "/link", 10, 5 }, { "/good", 10, 5 } });
-        QVERIFY(kept.Find(file(2), probe)); // "/link" is the removed file: "/good" is the copy
-        QCOMPARE(probe.asked, QStringList({ "/changed", "/link", "/good" }));
-        probe.asked.clear();
-        QVERIFY(kept.Find(file(9), probe));
-        QCOMPARE(probe.asked, QStringList { "/good" }); // the last good one first
-        probe.files.remove("/good");
-        probe.asked.clear();
-        QVERIFY(kept.Find(file(9), probe)); // "/link" is a copy of another file
-        QCOMPARE(probe.asked, QStringList({ "/good", "/link" }));
-        probe.asked.clear();
-        QVERIFY(!kept.Find(file(2), probe));
-        QCOMPARE(probe.asked, QStringList { "/link" }); // "/changed" and "/good" are no longer asked
-        TFileStatus unknown;
-        unknown.kind = TFileStatus::Unknown;
-        QVERIFY(!kept.Find(unknown, probe)); // a file that cannot be identified has no proven copy
+        kept.Reset(ScanGroupRun(f.list(), 0).kept);
+        QVERIFY(kept.Find(held(a), true, rules)); // good.txt
+        QVERIFY(QFile::remove(good));
+        QVERIFY(!kept.Find(held(a), true, rules)); // same.txt is a.txt itself
+        QVERIFY(kept.Find(held(b), true, rules)); // but a copy of b.txt
     }
 
     // The row to focus for a question is the row of the file asked about, after the rows of
@@ -639,7 +651,7 @@ private slots:
         f.platform.failOn(QStringLiteral("moveToTrash"), paths.at(0));
         TDeletePass pass(f.env());
         pass.Run();
-        QCOMPARE(pass.Errors(), QStringList { "Can't delete " + paths.at(0) });
+        QCOMPARE(pass.Errors(), QStringList { "Can't delete " + paths.at(0) + ": Input/output error" });
         QVERIFY(QFileInfo::exists(paths.at(0)));
         QVERIFY(!QFileInfo::exists(paths.at(2)));
         QCOMPARE(f.rowPaths(), QStringList({ paths.at(0), paths.at(1) }));
@@ -750,7 +762,7 @@ private slots:
         const QString file = t.file(QStringLiteral("f"));
         QCOMPARE(CheckMoveDestination(QString()), QStringLiteral("Please select folder first"));
         QCOMPARE(CheckMoveDestination(t.path("none")), "Folder " + t.path("none") + " does not exist");
-        QCOMPARE(CheckMoveDestination(file), "Folder " + file + " does not exist");
+        QCOMPARE(CheckMoveDestination(file), file + " is not a folder");
         QCOMPARE(CheckMoveDestination(t.root()), QString());
     }
 
@@ -821,13 +833,13 @@ private slots:
         f.options.logOnMoveFile = false;
         TMovePass pass(f.env(), dest, mcAutoResolve);
         pass.Run();
-        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(fails, dest + "z.txt") });
+        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(fails, dest + "z.txt") + ": Input/output error" });
         QVERIFY(QFileInfo::exists(inDest));
         QVERIFY(QFileInfo::exists(fails));
         QVERIFY(QFileInfo::exists(dest + "w.txt") && !QFileInfo::exists(moves));
         QCOMPARE(f.messages(), QStringList { gone + " not found" }); // logged whatever logOnMoveFile says
-        QCOMPARE(f.info.MovedFile, 0); // moves are counted only when logged
-        QCOMPARE(f.lifetime.MovedFiles(), 0);
+        QCOMPARE(f.info.MovedFile, 1); // counted whatever the log switches say
+        QCOMPARE(f.lifetime.MovedFiles(), 1);
         QVERIFY(f.rowPaths().contains(inDest));
         QVERIFY(f.rowPaths().contains(fails));
         QVERIFY(!f.rowPaths().contains(gone));
@@ -869,7 +881,7 @@ private slots:
         QVERIFY(moved.open(QIODevice::ReadOnly));
         QCOMPARE(moved.readAll(), QByteArray(300000, 'z'));
         // And back again by undo.
-        const auto entries = UndoEntriesFromLog(f.log.Lines());
+        const auto entries = UndoEntriesFromLog(f.log);
         QCOMPARE(int(entries.size()), 1);
         TUndoPass undo(f.env(), entries);
         undo.Run();
@@ -879,40 +891,66 @@ private slots:
         QCOMPARE(f.log.Count(), 0);
     }
 
-    void undoEntries_data()
+    // Undo takes back only the very file that was moved, to where it came from, whatever the
+    // log shows, and its dry run refuses what the real run refuses.
+    void undoChecksWhatItMoves_data()
     {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("origin");
-        QTest::addColumn<QString>("destination");
-        QTest::newRow("plain") << "[10:00:00] Move /a/x.txt to /b/x.txt"
-                               << "/a/x.txt"
-                               << "/b/x.txt";
-        QTest::newRow("folder go to") << "[10:00:00] Move /home/go to/x.txt to /b/x.txt"
-                                      << "/home/go to/x.txt"
-                                      << "/b/x.txt";
-        QTest::newRow("destination in go to") << "[1.1.24 10:00:00] move /a/x.txt to /go to/x(1).txt"
-                                              << "/a/x.txt"
-                                              << "/go to/x(1).txt";
-        QTest::newRow("name with to") << "[10:00:00] Move /a/go to x to /b/go to x"
-                                      << "/a/go to x"
-                                      << "/b/go to x";
-        QTest::newRow("no stamp") << "Move /a/x to /b/x" << QString() << QString();
-        QTest::newRow("no separator") << "[10:00:00] Move /a/x.txt" << QString() << QString();
-        QTest::newRow("a deletion") << "[10:00:00] Delete /a/x to /b/x" << QString() << QString();
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("why"); // empty: undone
+        QTest::newRow("nothing changed") << "none" << QString();
+        QTest::newRow("log without date and time") << "nostamp" << QString();
+        QTest::newRow("moves not logged") << "nolog" << QString();
+        QTest::newRow("another file in its place") << "replaced" << "it is no longer the file that was moved";
+        QTest::newRow("the moved file edited") << "edited" << "it is no longer the file that was moved";
+        QTest::newRow("its first place taken") << "taken" << "exists";
+        QTest::newRow("its first place now protected") << "protected" << "its first place is in a protected folder";
+        QTest::newRow("its first place now a link") << "parentlink"
+                                                    << "a folder on the way to its first place is now a link or no folder";
     }
-    void undoEntries()
+    void undoChecksWhatItMoves()
     {
-        QFETCH(QString, line);
-        QFETCH(QString, origin);
-        QFETCH(QString, destination);
-        const auto entries = UndoEntriesFromLog({ QStringLiteral("[10:00:00] Delete /z"), line });
-        QCOMPARE(entries.empty(), origin.isNull());
-        if (!entries.empty()) {
-            QCOMPARE(entries.front().Origin, origin);
-            QCOMPARE(entries.front().Destination, destination);
-            QCOMPARE(entries.front().LineIndex, 1);
-            QCOMPARE(entries.front().Line, line);
+        QFETCH(QString, change);
+        QFETCH(QString, why);
+        Fixture f;
+        f.options.logWriteTime = change != QLatin1String("nostamp");
+        f.options.logOnMoveFile = change != QLatin1String("nolog");
+        const QString source = f.add(QStringLiteral("src/a.txt"), 1, true);
+        f.add(QStringLiteral("k/a.txt"), 1, false);
+        // A destination whose path holds " to ".
+        const QString dest = f.tree.folder(QStringLiteral("Photos to sort"));
+        TMovePass(f.env(), dest, mcAutoResolve).Run();
+        const QString moved = dest + "a.txt";
+        QVERIFY(QFileInfo::exists(moved));
+        QCOMPARE(f.info.MovedFile, 1); // counted whatever the log switches say
+        if (change == QLatin1String("replaced")) {
+            QVERIFY(QFile::remove(moved));
+            f.tree.file(QStringLiteral("Photos to sort/a.txt"), "same content");
+        } else if (change == QLatin1String("edited")) {
+            QTest::qSleep(20);
+            f.tree.file(QStringLiteral("Photos to sort/a.txt"), "same contenT", searchTime);
+        } else if (change == QLatin1String("taken")) {
+            f.tree.file(QStringLiteral("src/a.txt"), "a new file");
+        } else if (change == QLatin1String("protected")) {
+            f.protectedFolders << f.tree.path(QStringLiteral("src"));
+        } else if (change == QLatin1String("parentlink")) {
+            QVERIFY(QDir(f.tree.root()).rename(QStringLiteral("src"), QStringLiteral("src-old")));
+            QVERIFY(QFile::link(f.tree.path(QStringLiteral("k")), f.tree.path(QStringLiteral("src"))));
         }
+        const auto entries = UndoEntriesFromLog(f.log);
+        QCOMPARE(int(entries.size()), 1);
+        QCOMPARE(entries.front().Origin, source);
+        QCOMPARE(entries.front().Destination, moved);
+        const QString error = why.isEmpty() ? QString()
+                                            : "Can't move " + moved + " to " + source + ": "
+                + (why == QLatin1String("exists") ? source + " exists" : why);
+        for (const bool dry : { true, false }) {
+            TUndoPass undo(f.env(), entries);
+            undo.setDryRun(dry);
+            undo.Run();
+            QCOMPARE(undo.Errors(), error.isEmpty() ? QStringList() : QStringList { error });
+        }
+        QCOMPARE(QFileInfo::exists(moved), !why.isEmpty());
+        QCOMPARE(f.log.IsAnyMovedFile(), !why.isEmpty());
     }
 
     void undo()
@@ -929,12 +967,12 @@ private slots:
         QVERIFY(f.log.IsAnyMovedFile());
         // b's old name is taken meanwhile: its undo fails and never replaces the new file.
         f.tree.file(QStringLiteral("src/b.txt"), "a new file");
-        const auto entries = UndoEntriesFromLog(f.log.Lines());
+        const auto entries = UndoEntriesFromLog(f.log);
         QCOMPARE(int(entries.size()), 2);
         QCOMPARE(entries.at(0).Origin, a);
         TUndoPass undo(f.env(), entries);
         undo.Run();
-        QCOMPARE(undo.Errors(), QStringList { "Can't move " + dest + "b.txt to " + b });
+        QCOMPARE(undo.Errors(), QStringList { "Can't move " + dest + "b.txt to " + b + ": " + b + " exists" });
         QVERIFY(QFileInfo::exists(a));
         QFile newB(b);
         QVERIFY(newB.open(QIODevice::ReadOnly));
@@ -1030,7 +1068,7 @@ private slots:
                 QCOMPARE(!QFileInfo::exists(a) && !QFileInfo(a).isSymLink(), expectDeleted);
             QCOMPARE(pass.Errors().size(), expectError ? 1 : 0);
             if (expectError)
-                QCOMPARE(pass.Errors().first(), "Can't delete " + a);
+                QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "), qPrintable(pass.Errors().first()));
             // Rows and counters agree with the disk.
             QCOMPARE(f.rowPaths().contains(a), expectError);
             const int deleted = 1 + (expectDeleted && fault != QLatin1String("vanished") ? 1 : 0);
@@ -1062,7 +1100,7 @@ private slots:
         if (isRoot())
             setImmutable(folder, false);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(a, dest + "a.txt") });
+        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(a, dest + "a.txt") + ": Operation not permitted" });
         QFile file(a);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("same content"));
@@ -1084,6 +1122,7 @@ private slots:
         const QString trashDir = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
         const bool trashExisted = QFileInfo::exists(trashDir);
         Fixture f;
+        f.searched = QStringList { dir.path() };
         LinuxPlatformServices real;
         TFileActionEnv env = f.env();
         env.platform = &real;
@@ -1117,7 +1156,8 @@ private slots:
             if (!trashExisted)
                 QDir(trashDir).removeRecursively();
         } else {
-            QCOMPARE(pass.Errors(), QStringList { "Can't delete " + a });
+            QCOMPARE(pass.Errors().size(), 1);
+            QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "), qPrintable(pass.Errors().first()));
             QVERIFY(QFileInfo::exists(a));
         }
     }

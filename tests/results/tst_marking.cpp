@@ -181,7 +181,8 @@ private slots:
         list.AddResultRow(fileRow("/b/Photos/x", 1));
         list.AddResultRow(fileRow("/a/y", 1));
         list.AddResultRow(fileRow("/b/photos/z", 1));
-        QCOMPARE(FoldersOfRows(list, { 0, 1, 2 }), (QStringList { "/b/Photos/", "/a/" }));
+        // Two spellings are two folders.
+        QCOMPARE(FoldersOfRows(list, { 0, 1, 2 }), (QStringList { "/b/Photos/", "/a/", "/b/photos/" }));
         QCOMPARE(FoldersOfRows(list, { 1 }), QStringList { "/a/" });
     }
 
@@ -192,10 +193,11 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("exceptOne");
         QTest::addColumn<QString>("expected");
-        // rows: /a/1 /a/sub/2 /b/3 | /A/4 /ab/5
-        QTest::newRow("mark matched, unmark others") << QStringList { "/a/" } << false << 0 << false << "x..|x.";
-        QTest::newRow("with sub folders") << QStringList { "/a/" } << true << 0 << false << "xx.|x.";
-        QTest::newRow("unmark matched, mark others") << QStringList { "/a/" } << false << 1 << false << ".xx|.x";
+        // rows: /a/1 /a/sub/2 /b/3 | /A/4 /ab/5; /A/ is another folder than /a/
+        QTest::newRow("mark matched, unmark others") << QStringList { "/a/" } << false << 0 << false << "x..|..";
+        QTest::newRow("with sub folders") << QStringList { "/a/" } << true << 0 << false << "xx.|..";
+        QTest::newRow("unmark matched, mark others") << QStringList { "/a/" } << false << 1 << false << ".xx|xx";
+        QTest::newRow("the other spelling") << QStringList { "/A/" } << false << 0 << false << "...|x.";
         QTest::newRow("mark matched keeps the rest") << QStringList { "/b/" } << false << 2 << false << "x.x|..";
         QTest::newRow("unmark matched") << QStringList { "/a/" } << true << 3 << false << "..x|..";
         QTest::newRow("line without slash matches nothing directly")
@@ -231,15 +233,15 @@ private slots:
             list.AddResultRow(fileRow(path, 1));
         list.SetMarked(1, true); // restored as marked from a session: keeps its mark
         list.SetHidden(3, true);
-        QCOMPARE(ProtectFolder(list, { "/home/u/photos" }), 2);
-        QVERIFY(list.row(0).isDisabled());
+        QCOMPARE(ProtectFolder(list, { "/home/u/photos" }), 1);
+        QVERIFY(!list.row(0).isDisabled()); // /home/U/Photos is another folder
         QVERIFY(list.row(1).isDisabled() && list.row(1).isMarked());
         QVERIFY(!list.row(2).isDisabled()); // a sibling whose name only begins the same
         QVERIFY(!list.row(3).isDisabled());
         QCOMPARE(ProtectFolder(list, { "/home/u/" }), 2); // hidden rows too; never re-enabled
-        QVERIFY(list.row(3).isDisabled() && list.row(0).isDisabled());
+        QVERIFY(list.row(3).isDisabled() && list.row(2).isDisabled() && !list.row(0).isDisabled());
         QCOMPARE(ProtectFolder(list, {}), 0);
-        QVERIFY(!list.SetMarked(0, true));
+        QVERIFY(!list.SetMarked(2, true));
     }
 
     void enablingFollowsVisibleMarks()

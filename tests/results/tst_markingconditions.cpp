@@ -104,12 +104,15 @@ private slots:
         std::vector<TFolderNode> tree = BuildFolderTree(list, cwMarking);
         QCOMPARE(tree.size(), size_t(1));
         QCOMPARE(tree[0].Name, QStringLiteral("/"));
-        QCOMPARE(tree[0].Children.size(), size_t(3)); // data-old, Data (data reused ignoring case), other
-        TFolderNode &data = tree[0].Children[1];
-        QCOMPARE(data.Name, QStringLiteral("Data"));
-        QCOMPARE(data.Path, QStringLiteral("/Data/"));
+        // data-old, Data, data and other: two spellings are two folders, listed side by side.
+        QCOMPARE(tree[0].Children.size(), size_t(4));
+        TFolderNode &upper = tree[0].Children[1];
+        QCOMPARE(upper.Path, QStringLiteral("/Data/"));
+        QCOMPARE(upper.Children.size(), size_t(0));
+        TFolderNode &data = tree[0].Children[2];
+        QCOMPARE(data.Path, QStringLiteral("/data/"));
         QCOMPARE(data.Children.size(), size_t(1));
-        QCOMPARE(data.Children[0].Path, QStringLiteral("/data/sub/")); // spelt as the folder that added it
+        QCOMPARE(data.Children[0].Path, QStringLiteral("/data/sub/"));
         data.Checked = true;
 
         TMarkingConditions conditions;
@@ -117,10 +120,10 @@ private slots:
         conditions.Folders = CheckedFolderPaths(tree);
         QCOMPARE(conditions.Folders, QStringList { "/data/" });
         QVERIFY(DoMarking(list, conditions, 0, false, kRun));
-        QCOMPARE(marks(list), QStringLiteral("x..."));
+        QCOMPARE(marks(list), QStringLiteral("...."));
         conditions.IncludeSubFolders = true;
         QVERIFY(DoMarking(list, conditions, 0, false, kRun));
-        QCOMPARE(marks(list), QStringLiteral("xx.."));
+        QCOMPARE(marks(list), QStringLiteral(".x.."));
         SetAllFolderChecks(tree, false);
         QVERIFY(CheckedFolderPaths(tree).isEmpty());
     }

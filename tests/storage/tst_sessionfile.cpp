@@ -69,7 +69,7 @@ TSessionData sampleSession(TempTree &tree, quint8 mode)
     s.Criteria.artistSim = 0.7;
     s.Criteria.picSim = 93;
     s.Criteria.issearchhidden = true;
-    s.Folders = { tree.folder(QStringLiteral("a & <b>")), tree.folder(QStringLiteral("c")) };
+    s.Folders = { tree.folder(QStringLiteral("a & <b>")), tree.folder(QStringLiteral("c")), QStringLiteral("/m") };
     s.FileType = QStringLiteral("*.jpg;*.png\r\n*.gif;");
     s.ProtectedFolders = { QStringLiteral("/nowhere/kept as written") };
     s.Info.DeletedFile = 3;
@@ -87,7 +87,8 @@ TSessionData sampleSession(TempTree &tree, quint8 mode)
     s.Rows.push_back(row(QStringLiteral("/m/\u00e9t\u00e9 \U0001F600.mp3"), 5000000, 1, true));
     s.Rows.push_back(row(QStringLiteral("/m/b.mp3"), 5000000, 1));
     s.Rows.push_back(row(QStringLiteral("/m/c"), 0, 2, true));
-    s.Rows.push_back(row(QString(), -1, 2));
+    s.Rows.push_back(row(QStringLiteral("/m/d"), -1, 2));
+    s.Rows[0].Identity = { 2049, 1234567, 1700000000123456789, 1700000001987654321 };
     if (mode == smMp3) {
         s.Rows[0].tail() = { QString(), QStringLiteral("Title"), QStringLiteral("Album"), 320, 215, 0, 0 };
         s.Rows[1].tail() = { QStringLiteral("Artist"), QString(), QString(), -1, -1, 0, 0 };
@@ -97,6 +98,7 @@ TSessionData sampleSession(TempTree &tree, quint8 mode)
     }
     s.Log = { QStringLiteral("[2024-03-07 12:00:00] Delete /m/x.mp3"), QString(),
         QStringLiteral("[2024-03-07 12:01:00] Move /m/y to /n/y") };
+    s.Moves = { { QStringLiteral("/m/y"), QStringLiteral("/n/y"), 7, { 1, 2, 3, 4 }, s.Log.last() } };
     return s;
 }
 
@@ -132,8 +134,10 @@ void compareSessions(const TSessionData &got, const TSessionData &want)
         QCOMPARE(r.States, quint8(w.isMarked() ? rsChecked : 0));
         QCOMPARE(r.IconIndex, -1);
         QVERIFY(r.tail() == w.tail());
+        QVERIFY(r.Identity == w.Identity);
     }
     QCOMPARE(got.Log, want.Log);
+    QVERIFY(got.Moves == want.Moves);
 }
 
 // Where each part of a written file starts.
@@ -193,6 +197,8 @@ private slots:
     void searchDocumentValues();
     void decimalSeparator();
     void failedWriteKeepsOldFile();
+    void rowsOutsideTheSearchAreRefused_data();
+    void rowsOutsideTheSearchAreRefused();
     void rowsIntoList();
 };
 
@@ -216,8 +222,13 @@ void TestSessionFile::emptySessionLayout()
     QCOMPARE(f.mid(l.resultHeader + 38, 27), QByteArray("pair2Gon3.0 Content") + QByteArray(8, '\0'));
     QCOMPARE(f.mid(l.historyHeader, 30), QByteArray("history") + QByteArray(23, '\0'));
     QCOMPARE(i64At(f, l.historyHeader + 30), 8);
-    QCOMPARE(f.mid(l.historyHeader + 38), QByteArray(8, '\0'));
-    QCOMPARE(f.size(), 125 + l.xmlSize + 27 + 8);
+    QCOMPARE(f.mid(l.historyHeader + 38, 8), QByteArray(8, '\0'));
+    // What the search recorded of the files follows, where older readers stop.
+    const qsizetype identity = l.historyHeader + 46;
+    QCOMPARE(f.mid(identity, 30), QByteArray("identity") + QByteArray(22, '\0'));
+    QCOMPARE(i64At(f, identity + 30), 4 + 4 * 8);
+    QCOMPARE(f.mid(identity + 38), QByteArray::fromHex("01000000") + QByteArray(32, '\0'));
+    QCOMPARE(f.size(), 125 + l.xmlSize + 27 + 8 + 38 + 36);
 
     const QStringList root { QStringLiteral("pr2g_3_file") };
     QCOMPARE(childNames(xml, root), (QStringList { "search", "result" }));
@@ -320,10 +331,10 @@ void TestSessionFile::rowRecordBytes()
                                                   "1074ab56"
                                                   "02"
                                                   "07000000");
-    QCOMPARE(f.mid(l.resultHeader + 38),
-        QByteArray("pair2Gon3.0 Content") + QByteArray::fromHex("0100000000000000") + record + tail
-            + QByteArray("history") + QByteArray(23, '\0') + QByteArray::fromHex("0800000000000000")
-            + QByteArray(8, '\0'));
+    const QByteArray expected = QByteArray("pair2Gon3.0 Content") + QByteArray::fromHex("0100000000000000") + record
+        + tail + QByteArray("history") + QByteArray(23, '\0') + QByteArray::fromHex("0800000000000000")
+        + QByteArray(8, '\0');
+    QCOMPARE(f.mid(l.resultHeader + 38, expected.size()), expected);
     QCOMPARE(i64At(f, l.resultHeader + 30), 27 + record.size() + tail.size());
 }
 
@@ -350,6 +361,7 @@ void TestSessionFile::rowStatesAfterReading()
     // every row is shown and only the mark is kept.
     TempTree tree;
     TSessionData s;
+    s.Folders = { QStringLiteral("/") };
     s.Rows.push_back(row(QStringLiteral("/a"), 1, 1, true));
     s.Rows.push_back(row(QStringLiteral("/b"), 1, 1));
     s.Rows[0].States |= rsHidden | rsDisabled;
@@ -464,15 +476,52 @@ void TestSessionFile::truncatedAtEveryOffset()
     QVERIFY(WriteSessionFile(path, s));
     const QByteArray f = readAll(path);
     const QString cut = tree.path(QStringLiteral("cut.brx"));
+    // A file that ends where the identity section begins is what older programs write.
+    const qsizetype older = f.indexOf(QByteArray("identity") + QByteArray(22, '\0'));
+    QVERIFY(older > 0);
     for (qsizetype n = 0; n < f.size(); ++n) {
         QVERIFY(writeAll(cut, f.left(n)));
         TSessionData open;
         open.Log = { QStringLiteral("kept") };
         QString error;
+        if (n == older) {
+            QVERIFY(ReadSessionFile(cut, open, &error));
+            QVERIFY(!open.Rows.front().Identity.isKnown());
+            continue;
+        }
         QVERIFY2(!ReadSessionFile(cut, open, &error), qPrintable(QString::number(n)));
         QCOMPARE(error, QStringLiteral("Invalid file format"));
         QCOMPARE(open.Log, QStringList { QStringLiteral("kept") });
     }
+}
+
+void TestSessionFile::rowsOutsideTheSearchAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("outside") << "/etc/passwd" << "not inside a searched folder";
+    QTest::newRow("relative") << "m/b.mp3" << "not an absolute path";
+    QTest::newRow("escaping by ..") << "/m/../etc/passwd"
+                                    << "not a plain path (it has an empty, \".\" or \"..\" part)";
+    QTest::newRow("empty") << "" << "not an absolute path";
+}
+
+// An edited session cannot aim an action at a file the search never saw.
+void TestSessionFile::rowsOutsideTheSearchAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    TempTree tree;
+    TSessionData s = sampleSession(tree, smTrueDuplicate);
+    s.Rows[1].Path = path;
+    const QString file = tree.path(QStringLiteral("edited.brx"));
+    QVERIFY(WriteSessionFile(file, s));
+    TSessionData open;
+    open.Log = { QStringLiteral("kept") };
+    QString error;
+    QVERIFY(!ReadSessionFile(file, open, &error));
+    QCOMPARE(error, "The session lists \"" + path + "\", which is " + why + ": the session is not opened");
+    QCOMPARE(open.Log, QStringList { QStringLiteral("kept") });
 }
 
 void TestSessionFile::foldersThatNoLongerExist()
@@ -487,16 +536,14 @@ void TestSessionFile::foldersThatNoLongerExist()
     QVERIFY(WriteSessionFile(path, s));
     QVERIFY(QDir(s.Folders[0]).removeRecursively());
 
+    // Every folder of the search reads back, byte for byte (the control
+    // character too), gone or not: the folder tree leaves out the gone ones.
     TSessionData got;
     QVERIFY(ReadSessionFile(path, got));
-    QCOMPARE(got.Folders, QStringList { s.Folders[1] });
+    QCOMPARE(got.Folders, s.Folders);
     QCOMPARE(got.FileType, s.FileType);
     QCOMPARE(got.Rows.size(), s.Rows.size());
     QCOMPARE(got.Log, s.Log);
-
-    QVERIFY(QDir(s.Folders[1]).removeRecursively());
-    QVERIFY(ReadSessionFile(path, got));
-    QVERIFY(got.Folders.isEmpty());
     QCOMPARE(got.ProtectedFolders, s.ProtectedFolders); // no existence test
 }
 
@@ -568,7 +615,7 @@ void TestSessionFile::searchDocumentValues()
         QCOMPARE(s.IsSearchAllFile, false);
     } else if (expect == "lastitem") {
         QCOMPARE(s.Criteria.picSim, 50);
-        QVERIFY(s.Folders.isEmpty());
+        QCOMPARE(s.Folders.last(), QStringLiteral("/gone2")); // gone folders stay folders of the search
         QCOMPARE(s.FileType, QStringLiteral("*.b"));
         QCOMPARE(s.IsSearchAllFile, false);
     }

@@ -80,6 +80,8 @@ struct FakeView : ISessionView
     void search()
     {
         live.Criteria.isSearchFinish = true;
+        if (live.Folders.isEmpty())
+            live.Folders = { QStringLiteral("/a"), QStringLiteral("/b") };
         live.Rows = { row(QStringLiteral("/a/one.txt"), 1, false), row(QStringLiteral("/b/one.txt"), 1, true),
             row(QStringLiteral("/a/two.txt"), 2, false), row(QStringLiteral("/b/two.txt"), 2, false) };
         live.Log = QStringList { QStringLiteral("[13/12/2026 10:00:00] delete /c/one.txt") };
@@ -256,12 +258,12 @@ void TestSessionLifecycle::alwaysAnswerNo()
 void TestSessionLifecycle::newSessionWithTheSameSearch()
 {
     Fixture f;
-    f.view.live.Folders = QStringList { QStringLiteral("/a") };
+    f.view.live.Folders = QStringList { QStringLiteral("/") };
     f.view.live.Criteria.searchMode = smSimilarName;
     f.endSearch();
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     QVERIFY(f.life.NewSession(true, false));
-    QCOMPARE(f.view.live.Folders, QStringList { QStringLiteral("/a") });
+    QCOMPARE(f.view.live.Folders, QStringList { QStringLiteral("/") });
     QCOMPARE(f.view.live.Criteria.searchMode, quint8(smSimilarName));
     QVERIFY(!f.view.live.Criteria.isSearchFinish);
     QVERIFY(f.view.live.Rows.empty());

@@ -111,47 +111,25 @@ private slots:
         QCOMPARE(f.log.Lines().last(), QStringLiteral("m%1").arg(before));
     }
 
-    void undoableMoves_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("moveText"); // null: not undoable
-        QTest::newRow("stamped move") << "[07.03.24 09:30:05] Move /a/x to /b/x"
-                                      << "/a/x to /b/x";
-        QTest::newRow("lower case") << "[07.03.24] move /a/x to /b/x"
-                                    << "/a/x to /b/x";
-        QTest::newRow("no stamp") << "Move /a/x to /b/x" << QString();
-        QTest::newRow("delete of a file named like a move")
-            << "[07.03.24] Delete /a/x] move /tmp/y to /home/u/z" << QString();
-        QTest::newRow("not found line") << "[07.03.24] /a] move b not found" << QString();
-        QTest::newRow("remove") << "[07.03.24] Remove /a/x" << QString();
-    }
-    void undoableMoves()
-    {
-        QFETCH(QString, line);
-        QFETCH(QString, moveText);
-        QCOMPARE(TSessionLog::UndoableMoveText(line), moveText);
-        QCOMPARE(TSessionLog::UndoableMoveText(line).isNull(), moveText.isNull());
-        LogFixture f;
-        f.log.AppendStored(QStringLiteral("[07.03.24] Delete /a/y"));
-        f.log.AppendStored(line);
-        QCOMPARE(f.log.IsAnyMovedFile(), !moveText.isNull());
-    }
-
-    void unstampedMoveIsNotUndoable()
+    // What undo can take back is what the moves recorded, not what the log's lines look like:
+    // a line edited in is no move, and a move is undoable with the stamp switched off.
+    void movesAreRecordedApartFromTheLines()
     {
         LogFixture f;
-        f.options.logWriteDate = f.options.logWriteTime = false;
-        f.log.Add(QStringLiteral("Move /a/x to /b/x"));
+        f.log.AppendStored(QStringLiteral("[07.03.24 09:30:05] Move /a/x to /b/x"));
         QVERIFY(!f.log.IsAnyMovedFile());
-        f.options.logWriteTime = true;
-        f.log.Add(QStringLiteral("Move /a/y to /b/y"));
+        f.options.logWriteDate = f.options.logWriteTime = false;
+        const QString line = f.log.Add(QStringLiteral("Move /a/y to /b/y"));
+        QCOMPARE(line, QStringLiteral("Move /a/y to /b/y"));
+        f.log.AddMoveRecord({ QStringLiteral("/a/y"), QStringLiteral("/b/y"), 1, {}, line });
         QVERIFY(f.log.IsAnyMovedFile());
-        // The undo pass deletes the line it reversed.
-        QVERIFY(f.log.DeleteLine(f.log.Lines().last()));
+        QVERIFY(!f.log.RemoveMoveRecord(QStringLiteral("/a/x"), QStringLiteral("/b/x")));
+        QVERIFY(f.log.RemoveMoveRecord(QStringLiteral("/a/y"), QStringLiteral("/b/y")));
+        QVERIFY(!f.log.IsAnyMovedFile());
+        f.log.AddMoveRecord({ QStringLiteral("/a/y"), QStringLiteral("/b/y"), 1, {}, line });
+        f.log.Clear();
         QVERIFY(!f.log.IsAnyMovedFile());
         QVERIFY(!f.log.DeleteLine(5));
-        f.log.Clear();
-        QCOMPARE(f.log.Count(), 0);
     }
 
     // A stamp made once per second is reused, never across a new second or changed switches.

@@ -1,6 +1,12 @@
 #include "FakePlatformServices.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brx;
 
@@ -76,33 +82,44 @@ bool FakePlatformServices::isNetworkFile(const QString &path) const
     return networkFiles.contains(path) || m_real.isNetworkFile(path);
 }
 
-bool FakePlatformServices::moveToTrash(const QString &path)
+int FakePlatformServices::trashName(const THeldName &file)
 {
-    if (record(QStringLiteral("moveToTrash"), path))
-        return false;
+    if (record(QStringLiteral("moveToTrash"), file.Path))
+        return failError;
     if (!realFileOperations)
-        return true;
-    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-        return false; // files only
+        return 0;
+    struct stat st;
+    if (::fstatat(file.Folder, file.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR; // files only
     // Into the fake's own trash folder, under a fresh name, so nothing is replaced.
-    QString target = trashFolder() + QFileInfo(path).fileName();
-    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = trashFolder() + QString::number(n) + QLatin1Char('.') + QFileInfo(path).fileName();
-    return m_real.moveFile(path, target, false) == MoveResult::Moved;
+    const int trash = ::open(QFile::encodeName(m_trash.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (trash < 0)
+        return errno;
+    int error = EEXIST;
+    for (int n = 0; error == EEXIST; ++n) {
+        const QByteArray name = n == 0 ? file.Name : QByteArray::number(n) + '.' + file.Name;
+        error = ::renameat2(file.Folder, file.Name.constData(), trash, name.constData(), RENAME_NOREPLACE) == 0
+            ? 0
+            : errno;
+    }
+    ::close(trash);
+    return error;
 }
 
-bool FakePlatformServices::deleteFile(const QString &path)
+int FakePlatformServices::deleteName(const THeldName &file)
 {
-    if (record(QStringLiteral("deleteFile"), path))
-        return false;
-    return realFileOperations ? m_real.deleteFile(path) : true;
+    if (record(QStringLiteral("deleteFile"), file.Path))
+        return failError;
+    return realFileOperations ? m_real.deleteName(file) : 0;
 }
 
-MoveResult FakePlatformServices::moveFile(const QString &source, const QString &target, bool overwrite)
+int FakePlatformServices::renameName(const THeldName &file, const THeldName &target, bool replace)
 {
-    if (record(QStringLiteral("moveFile"), source, target))
-        return MoveResult::Failed;
-    return realFileOperations ? m_real.moveFile(source, target, overwrite) : MoveResult::Moved;
+    if (record(QStringLiteral("moveFile"), file.Path, target.Path))
+        return failError;
+    return realFileOperations ? m_real.renameName(file, target, replace) : 0;
 }
 
 bool FakePlatformServices::copyFile(const QString &source, const QString &target)

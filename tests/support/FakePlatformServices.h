@@ -37,6 +37,7 @@ public:
     // ("moveToTrash", "deleteFile", "moveFile", "copyFile", "openWithShell", ...).
     QHash<QString, QSet<QString>> failing;
     void failOn(const QString &operation, const QString &path) { failing[operation].insert(path); }
+    int failError = 5; // EIO: the errno a scripted failure reports
     QSet<QString> networkFiles; // isNetworkFile answers true for these too
     QHash<brx::KnownFolder, QString> knownFolders; // empty: the real answer
     std::optional<QStringList> systemFolderList; // empty: the real list
@@ -58,9 +59,10 @@ public:
     QStringList systemFolders() const override;
     std::optional<std::vector<brx::FolderEntry>> listFolder(const QString &folder) const override;
     bool isNetworkFile(const QString &path) const override;
-    bool moveToTrash(const QString &path) override;
-    bool deleteFile(const QString &path) override;
-    brx::MoveResult moveFile(const QString &source, const QString &target, bool overwrite) override;
+    // Recorded as "moveToTrash", "deleteFile" and "moveFile" with the paths' texts.
+    int trashName(const brx::THeldName &file) override;
+    int deleteName(const brx::THeldName &file) override;
+    int renameName(const brx::THeldName &file, const brx::THeldName &target, bool replace) override;
     bool copyFile(const QString &source, const QString &target) override;
     bool openWithShell(const QString &path) override;
     bool revealInFileManager(const QString &path) override;
