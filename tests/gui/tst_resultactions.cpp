@@ -1,6 +1,7 @@
 // The result window's tool bar, marking windows and file actions, driven as
 // a person would: menus, dialogs and progress windows, with scripted answers
 // and the fake platform's private trash.
+#include "app/gui/DatePicker.h"
 #include "config/ApplicationOption.h"
 #include "config/DateTime.h"
 #include "config/SearchCriteria.h"
@@ -192,6 +193,7 @@ private slots:
     void markMenuRules();
     void sameFolderDialog();
     void advancedMarkingChecks();
+    void customDatesKeepTheirTimeOfDay();
     void filterButtonStates();
     void deleteRemovesExactlyTheMarkedRows();
     void abortStopsADeletion();
@@ -376,6 +378,55 @@ void TestResultActions::advancedMarkingChecks()
     QCOMPARE(f.marked(), (QList<int> { 0, 1, 2 }));
     f.form.resetMarkingWindows();
     QVERIFY(!f.form.checkingEngineForm()->useSizeBox()->isChecked());
+}
+
+// "Custom" dates: the user picks the days, the bounds keep the time of day
+// the pickers were given (the moment the window was made). A file's date
+// counts as its midnight, so a file of the from day lies before the bound
+// and a file of the to day within it.
+void TestResultActions::customDatesKeepTheirTimeOfDay()
+{
+    Fixture f;
+    const QDate day(2026, 6, 15);
+    std::vector<TResultNodeRec> batch;
+    for (int offset = -1; offset <= 1; ++offset) {
+        TResultNodeRec rec;
+        rec.Path = QStringLiteral("/a/%1.txt").arg(offset + 1);
+        rec.Size = 10;
+        rec.GroupId = 1;
+        rec.FileDate = dosDateTimeFromLocal(QDateTime(day.addDays(offset), QTime(12, 0)));
+        batch.push_back(std::move(rec));
+    }
+    f.load(std::move(batch));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    TformCheckingEngine *window = f.form.checkingEngineForm();
+    const QDateTime after = QDateTime::currentDateTime();
+    for (DatePicker *picker : { window->fromEdit(), window->toEdit() })
+        QVERIFY(picker->value() >= before && picker->value() <= after);
+
+    // {from day, to day, the rows marked}
+    const QList<std::tuple<QDate, QDate, QList<int>>> ranges {
+        { day.addDays(-1), day.addDays(1), { 1, 2 } },
+        { day, day.addDays(1), { 2 } },
+        { day.addDays(-1), day, { 1 } },
+        { day, day, {} },
+    };
+    for (const auto &[from, to, marked] : ranges) {
+        onModal<TformCheckingEngine>([&, from = from, to = to](TformCheckingEngine *dialog) {
+            dialog->fromEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            dialog->toEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            dialog->useDateBox()->setChecked(true);
+            dialog->customBox()->setChecked(true);
+            dialog->fromEdit()->setDate(from);
+            dialog->toEdit()->setDate(to);
+            dialog->markButton()->click(); // "Mark matched, unmark others"
+        });
+        f.form.AutoMarkClick(amAdvanced);
+        QCOMPARE(window->conditions().From, toDateTime(QDateTime(from, QTime(9, 30))));
+        QCOMPARE(window->conditions().To, toDateTime(QDateTime(to, QTime(9, 30))));
+        QCOMPARE(f.marked(), marked);
+    }
 }
 
 void TestResultActions::filterButtonStates()
