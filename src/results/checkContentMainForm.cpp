@@ -1068,12 +1068,7 @@ void TformCheckContentMain::toggleFilter()
         runShowAllPass();
         return;
     }
-    // Nothing configured yet: the filter window comes first.
-    if (!filterForm()->conditions().UseFolder && !filterForm()->conditions().UseExtension
-        && !filterForm()->conditions().UseSize && !filterForm()->conditions().UseDate) {
-        configureFilter();
-        return;
-    }
+    // With nothing configured every condition counts as met: every group shows.
     runFilterPass(QStringLiteral("Filtering group..."));
 }
 

@@ -195,6 +195,7 @@ private slots:
     void advancedMarkingChecks();
     void customDatesKeepTheirTimeOfDay();
     void filterButtonStates();
+    void activateWithNothingConfigured();
     void deleteRemovesExactlyTheMarkedRows();
     void abortStopsADeletion();
     void deleteErrorsShowOnce();
@@ -474,6 +475,35 @@ void TestResultActions::filterButtonStates()
     f.form.deactivateFilter();
     QVERIFY(!f.form.isFilterOn());
     QVERIFY(!f.form.list()->isRowHidden(2, {}));
+}
+
+// "Activate" runs the pass with the conditions the filter window holds; with
+// none switched on every group matches and shows, and the pass still drops
+// the groups left with one file.
+void TestResultActions::activateWithNothingConfigured()
+{
+    Fixture f;
+    f.options.deleteIfNoPair = true;
+    f.rows({ { "/a/1.mp3", 10, 1 }, { "/b/1.wav", 10, 1 }, { "/a/2.txt", 5, 2 }, { "/a/3.txt", 7, 3 },
+        { "/b/3.txt", 7, 3 } });
+    bool windowShown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<TformFilter *>(QApplication::activeModalWidget())) {
+            windowShown = true;
+            window->reject();
+        }
+    });
+    watch.start();
+    fire(f.form.filterToggleAction());
+    watch.stop();
+    QVERIFY(!windowShown);
+    QVERIFY(f.form.isFilterOn());
+    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
+    QCOMPARE(f.paths(), (QStringList { "/a/1.mp3", "/b/1.wav", "/a/3.txt", "/b/3.txt" }));
+    for (int row = 0; row < 4; ++row)
+        QVERIFY(!f.form.list()->isRowHidden(row, {}));
 }
 
 void TestResultActions::deleteRemovesExactlyTheMarkedRows()
