@@ -1,5 +1,6 @@
 #include "results/checkContentMainForm.h"
 
+#include "app/gui/TextBoxShortcutGuard.h"
 #include "app/gui/VSTPreferences.h"
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
@@ -263,6 +264,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
 
     createActions();
     createToolBar();
+    new TextBoxShortcutGuard(this);
 
     connect(header, &QHeaderView::sectionClicked, this, &TformCheckContentMain::headerClicked);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -412,7 +414,10 @@ QAction *TformCheckContentMain::makeAction(
     action->setStatusTip(hint);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The keys work wherever the focus is in the window while this window is
+    // shown (in the main window: while "Step 2 : Process" is), except in a
+    // text box (TextBoxShortcutGuard).
+    action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     return action;
 }
@@ -428,7 +433,8 @@ void TformCheckContentMain::createActions()
     m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"),
         QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
     m_toggleSelAct = make(QStringLiteral("Mark / unmark selected  (Spacebar)"),
-        QStringLiteral("Mark / unmark selected"), {}, "toggleSelAct");
+        QStringLiteral("Mark / unmark selected"), QKeySequence(Qt::Key_Space), "toggleSelAct");
+    m_toggleSelAct->setShortcutVisibleInContextMenu(false); // the caption names the key
     m_markSameFolderAct = make(QStringLiteral("Mark same folder as selected..."),
         QStringLiteral("Mark same folder as selected"), {}, "markSameFolderAct");
     m_copyFileNameAct = make(QStringLiteral("Copy file name"), QStringLiteral("Copy file name"),
