@@ -824,7 +824,6 @@ bool TformName::searchActExecute()
             m_env.prompts->error(start.error);
         return false;
     }
-    criteria.isAutoShutdown = m_autoshutCK->isChecked();
     criteria.isSearchFinish = false;
     m_criteria = criteria;
     m_searchedFolders = m_folderModel->checkedFolders();
@@ -975,9 +974,13 @@ void TformName::EndSearch(bool aborted)
 
 void TformName::afterEndSearch(bool aborted)
 {
+    // The box asks for one search: the next one starts without it.
+    const bool saveAndShutDown = m_criteria.isAutoShutdown;
+    m_criteria.isAutoShutdown = false;
+    m_autoshutCK->setChecked(false);
     if (aborted)
         return;
-    if (m_criteria.isAutoShutdown) {
+    if (saveAndShutDown) {
         m_lifecycle->AutoSaveAndShutdown(true, false, m_counters, m_env.dataFolder);
         return;
     }
@@ -1029,6 +1032,7 @@ void TformName::ClearSession(bool resetCriteria)
     } else {
         m_criteria.isSearchFinish = false;
     }
+    m_autoshutCK->setChecked(m_criteria.isAutoShutdown);
     m_model.list().BeginListUpdate();
     m_model.list().Clear();
     m_model.list().EndListUpdate();
@@ -1055,6 +1059,7 @@ void TformName::ShowSession(TSessionData &session)
 {
     m_criteria = session.Criteria;
     m_criteria.isAutoShutdown = false;
+    m_autoshutCK->setChecked(false);
     SetSearchCriteria(m_controls, true, m_criteria, *m_env.clock);
     showControls(m_controls);
     fillAddMenu();

@@ -180,6 +180,7 @@ TformOptions::TformOptions(IPrompts &prompts, const QString &programFolder, QWid
             Qt::QueuedConnection);
 
     FillControls();
+    setUseDigestCache(m_options.useDigestCache);
 }
 
 QWidget *TformOptions::buildGeneralPage()
@@ -219,6 +220,13 @@ QWidget *TformOptions::buildGeneralPage()
     soundRow->addWidget(m_soundEdit, 1);
     soundRow->addWidget(m_soundBtn);
 
+    m_digestCacheCK = checkBox(QStringLiteral("Remember file contents between searches"), "digestCacheCK");
+    const QString digestHint = QStringLiteral(
+        "Keep digests of the files read by a search in the data folder, so that a later search does not "
+        "read an unchanged file again");
+    m_digestCacheCK->setToolTip(digestHint);
+    m_digestCacheCK->setAccessibleDescription(digestHint);
+
     m_minToTrayCK = checkBox(QStringLiteral("Minimize to tray"), "minToTrayCK");
     m_unsavedSessionCK = checkBox(QStringLiteral("Unsaved session"), "unsavedSessionCK");
     auto *warningRow = new QHBoxLayout;
@@ -227,6 +235,7 @@ QWidget *TformOptions::buildGeneralPage()
 
     layout->addWidget(m_allowSkipCK);
     layout->addLayout(sizeRow);
+    layout->addWidget(m_digestCacheCK);
     layout->addSpacing(8);
     layout->addWidget(m_playSoundCK);
     layout->addLayout(soundRow);
@@ -367,6 +376,16 @@ void TformOptions::defaultBtnClick()
     FillControls();
 }
 
+void TformOptions::setUseDigestCache(bool on)
+{
+    m_digestCacheCK->setChecked(on);
+}
+
+bool TformOptions::useDigestCache() const
+{
+    return m_digestCacheCK->isChecked();
+}
+
 void TformOptions::soundBtnClick()
 {
     const QString start = QFileInfo(m_soundEdit->text()).absolutePath();
@@ -416,6 +435,7 @@ bool optionsActExecute(const TOptionsContext &context)
     TformOptions dialog(*context.prompts, context.programFolder, context.mainWindow);
     dialog.options().CopyFrom(options);
     dialog.FillControls();
+    dialog.setUseDigestCache(options.useDigestCache);
     // Centred on the screen.
     dialog.adjustSize();
     if (const QScreen *screen
@@ -424,6 +444,7 @@ bool optionsActExecute(const TOptionsContext &context)
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         options.CopyFrom(dialog.options());
+        options.useDigestCache = dialog.useDigestCache();
         if (context.resultForm)
             context.resultForm->RefreshPref();
         // The main window's own lists follow the list preferences too.

@@ -40,6 +40,10 @@ public:
     void okBtnClick();
     // "Default": the copy back to the constructor defaults, shown again.
     void defaultBtnClick();
+    // The digest cache has a box of its own, outside the copy: "Default"
+    // leaves it as it is.
+    void setUseDigestCache(bool on);
+    bool useDigestCache() const;
     // The ".." buttons and the colour swatches.
     void soundBtnClick();
     void fontBtnClick();
@@ -58,6 +62,7 @@ public:
     QLineEdit *soundEdit() const { return m_soundEdit; }
     QPushButton *soundBtn() const { return m_soundBtn; }
     QCheckBox *minToTrayCK() const { return m_minToTrayCK; }
+    QCheckBox *digestCacheCK() const { return m_digestCacheCK; }
     QCheckBox *unsavedSessionCK() const { return m_unsavedSessionCK; }
     QCheckBox *recycleBinCK() const { return m_recycleBinCK; }
     QAbstractButton *groupColor1Swatch() const { return m_groupColor1; }
@@ -91,6 +96,7 @@ private:
     QLineEdit *m_soundEdit = nullptr;
     QPushButton *m_soundBtn = nullptr;
     QCheckBox *m_minToTrayCK = nullptr;
+    QCheckBox *m_digestCacheCK = nullptr;
     QCheckBox *m_unsavedSessionCK = nullptr;
     QCheckBox *m_recycleBinCK = nullptr;
     QAbstractButton *m_groupColor1 = nullptr;
@@ -120,8 +126,8 @@ struct TOptionsContext
 };
 
 // The "Options" action: the result list's font into the settings, the
-// dialog on a copy; on "OK" the copy back, the result window's preferences
-// and the background colour applied. The settings file is written however
+// dialog on a copy; on "OK" the copy back with the digest cache's box, the
+// result window's preferences and the background colour applied. The settings file is written however
 // the dialog closed. True when closed with "OK".
 bool optionsActExecute(const TOptionsContext &context);
 

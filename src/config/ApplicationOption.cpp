@@ -218,7 +218,6 @@ void TApplicationOption::CopyFrom(const TApplicationOption &other)
     soundFile = other.soundFile;
     isSaveSessionWarning = other.isSaveSessionWarning;
     isMinToTray = other.isMinToTray;
-    useDigestCache = other.useDigestCache;
 }
 
 } // namespace brx

@@ -35,8 +35,9 @@ public:
     // file as it was. On failure errorText gets "Unable to write to <path>".
     [[nodiscard]] bool SaveToIni(const QString &path, QString *errorText = nullptr) const;
 
-    // Copies the fields the options dialog edits; the view mode, the guide and
-    // autosave flags, the log settings and delbxcdate stay.
+    // Copies the fields the options dialog edits and "Default" restores; the
+    // view mode, the guide and autosave flags, the log settings, delbxcdate
+    // and useDigestCache stay.
     void CopyFrom(const TApplicationOption &other);
 
     // The date delbxcdate holds when it was never set (day 0 of the date count).

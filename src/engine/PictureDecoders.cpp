@@ -1,7 +1,9 @@
 #include "engine/PictureDecoders.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -161,6 +163,29 @@ bool runJpeg(jpeg_decompress_struct *cinfo, JpegErrorManager *jerr, const unsign
     return true;
 }
 
+// The picture as it is shown from the picture as its file stores it: mirrored
+// (left and right swapped), flipped (top and bottom swapped), then turned a
+// quarter clockwise, as the transformations of Qt's image readers say.
+QImage shownPicture(QImage stored, QImageIOHandler::Transformations how)
+{
+    QImage image = stored.mirrored(how.testFlag(QImageIOHandler::TransformationMirror),
+        how.testFlag(QImageIOHandler::TransformationFlip));
+    if (how.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// The orientation that a JPEG file's Exif data gives, read by Qt's JPEG
+// reader from the headers alone.
+QImageIOHandler::Transformations jpegOrientation(QByteArrayView data)
+{
+    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImageIOHandler::TransformationNone;
+    return QImageReader(&buffer, "jpeg").transformation();
+}
+
 std::optional<TDecodedPicture> decodeJpeg(QByteArrayView data, bool withPixels)
 {
     if (data.size() < 4)
@@ -179,12 +204,16 @@ std::optional<TDecodedPicture> decodeJpeg(QByteArrayView data, bool withPixels)
         return std::nullopt;
     if (target.width <= 0 || target.height <= 0)
         return std::nullopt;
+    // A camera stores the picture as its sensor saw it and says in the Exif
+    // data how to turn it; the picture is the one shown.
+    const QImageIOHandler::Transformations how = jpegOrientation(data);
+    const bool quarterTurn = how.testFlag(QImageIOHandler::TransformationRotate90);
     TDecodedPicture pic;
-    pic.width = target.width;
-    pic.height = target.height;
+    pic.width = quarterTurn ? target.height : target.width;
+    pic.height = quarterTurn ? target.width : target.height;
     pic.jpegScale = target.scale;
     if (withPixels)
-        pic.image = std::move(target.image);
+        pic.image = shownPicture(std::move(target.image), how);
     return pic;
 }
 
@@ -236,25 +265,30 @@ std::optional<TDecodedPicture> decodePng(QByteArrayView data, bool withPixels)
 // Qt's own limit is 256 MiB; pictures up to MaxPicturePixels at 32 bits are read.
 constexpr int kQtAllocationLimitMiB = int(MaxPicturePixels * 4 >> 20);
 
-std::optional<TDecodedPicture> decodeQt(QByteArrayView data, const QByteArray &format, bool withPixels)
+// The picture of a file as it is shown: the readers turn the rows the way the
+// file says they are stored (a TIFF's orientation tag, a JPEG's Exif
+// orientation). Without a format the contents decide.
+QImage readQt(QByteArrayView data, const QByteArray &format)
 {
     QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(format.isEmpty());
     reader.setAllocationLimit(kQtAllocationLimitMiB);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull() && !format.isEmpty()) {
-        // The extension may lie about the type: let the contents decide.
-        buffer.seek(0);
-        QImageReader byContent(&buffer);
-        byContent.setAllocationLimit(kQtAllocationLimitMiB);
-        byContent.setAutoTransform(false);
-        image = byContent.read();
-    }
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// With a format that fails, the contents decide next unless strict: the
+// extension may lie about the type.
+std::optional<TDecodedPicture> decodeQt(
+    QByteArrayView data, const QByteArray &format, bool withPixels, bool strict = false)
+{
+    QImage image = readQt(data, format);
+    if (image.isNull() && !format.isEmpty() && !strict)
+        image = readQt(data, {});
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
     TDecodedPicture pic;
@@ -515,6 +549,32 @@ std::optional<TDecodedPicture> decodeMagick(QByteArrayView data, const char *mag
 }
 
 // ---------------------------------------------------------------------------
+// Truevision Targa
+
+// Byte 17 of the header, the image descriptor, says from which corner the
+// stored pixels run: bit 5 set from the top row, clear from the bottom row;
+// bit 4 set from the right column, clear from the left one. Qt's reader and
+// GraphicsMagick's both honour bit 5 and leave bit 4 alone.
+constexpr qsizetype kTgaDescriptor = 17;
+constexpr uint8_t kTgaRightToLeft = 0x10;
+
+std::optional<TDecodedPicture> decodeTga(QByteArrayView data, bool withPixels)
+{
+    // Qt reads the Targa 2.0 files (those with the footer), GraphicsMagick the rest.
+    std::optional<TDecodedPicture> pic = decodeQt(data, "tga", withPixels, true);
+    if (!pic) {
+        // Another type under a Targa name.
+        if (auto other = decodeQt(data, {}, withPixels))
+            return other;
+        pic = decodeMagick(data, "TGA", withPixels);
+    }
+    if (pic && withPixels && data.size() > kTgaDescriptor
+        && (uint8_t(data[kTgaDescriptor]) & kTgaRightToLeft))
+        pic->image = pic->image.mirrored(true, false);
+    return pic;
+}
+
+// ---------------------------------------------------------------------------
 // Which decoders a type gets
 
 struct TypeRule
@@ -526,7 +586,8 @@ struct TypeRule
 
 // The picture types of "All Supported Types". Qt reads what it can,
 // GraphicsMagick what Qt cannot read (and the BMP and TGA variants Qt's
-// readers leave out), decodePsd the Photoshop files; the types that none
+// readers leave out), decodePsd the Photoshop files (decodeTga picks the
+// reader of a Targa file); the types that none
 // knows are still tried by Qt's content detection. TIFF stays with Qt alone: libtiff's error handler is
 // global, and GraphicsMagick's would take over Qt's reads from other threads.
 constexpr TypeRule kTypeRules[] = {
@@ -626,6 +687,8 @@ std::optional<TDecodedPicture> DecodePicture(QByteArrayView data, QByteArrayView
         // A type of the user's own pattern: whatever Qt recognises in it.
         return decodeQt(data, {}, withPixels);
     }
+    if (rule->magick && std::strcmp(rule->magick, "TGA") == 0)
+        return decodeTga(data, withPixels);
     if (rule->qtFormat) {
         if (auto pic = decodeQt(data, rule->qtFormat, withPixels))
             return pic;

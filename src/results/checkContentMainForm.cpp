@@ -1,9 +1,6 @@
 #include "results/checkContentMainForm.h"
 
-#include "storage/ActionJournal.h"
-
-#include "results/ActionLock.h"
-
+#include "app/gui/TextBoxShortcutGuard.h"
 #include "app/gui/VSTPreferences.h"
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
@@ -11,6 +8,7 @@
 #include "config/Prompts.h"
 #include "results/FileActions.h"
 #include "results/FileSizeText.h"
+#include "results/ActionLock.h"
 #include "results/Info.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
@@ -18,6 +16,7 @@
 #include "results/Previews.h"
 #include "results/ShellImageExtract.h"
 #include "results/ThumbnailGeometry.h"
+#include "storage/ActionJournal.h"
 #include "results/previewsWidget.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
@@ -267,6 +266,7 @@ TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformSe
 
     createActions();
     createToolBar();
+    new TextBoxShortcutGuard(this);
 
     connect(header, &QHeaderView::sectionClicked, this, &TformCheckContentMain::headerClicked);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -416,7 +416,10 @@ QAction *TformCheckContentMain::makeAction(
     action->setStatusTip(hint);
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The keys work wherever the focus is in the window while this window is
+    // shown (in the main window: while "Step 2 : Process" is), except in a
+    // text box (TextBoxShortcutGuard).
+    action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     return action;
 }
@@ -432,7 +435,8 @@ void TformCheckContentMain::createActions()
     m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"),
         QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
     m_toggleSelAct = make(QStringLiteral("Mark / unmark selected  (Spacebar)"),
-        QStringLiteral("Mark / unmark selected"), {}, "toggleSelAct");
+        QStringLiteral("Mark / unmark selected"), QKeySequence(Qt::Key_Space), "toggleSelAct");
+    m_toggleSelAct->setShortcutVisibleInContextMenu(false); // the caption names the key
     m_markSameFolderAct = make(QStringLiteral("Mark same folder as selected..."),
         QStringLiteral("Mark same folder as selected"), {}, "markSameFolderAct");
     m_copyFileNameAct = make(QStringLiteral("Copy file name"), QStringLiteral("Copy file name"),
@@ -1072,12 +1076,7 @@ void TformCheckContentMain::toggleFilter()
         runShowAllPass();
         return;
     }
-    // Nothing configured yet: the filter window comes first.
-    if (!filterForm()->conditions().UseFolder && !filterForm()->conditions().UseExtension
-        && !filterForm()->conditions().UseSize && !filterForm()->conditions().UseDate) {
-        configureFilter();
-        return;
-    }
+    // With nothing configured every condition counts as met: every group shows.
     runFilterPass(QStringLiteral("Filtering group..."));
 }
 

@@ -1,5 +1,6 @@
 #include "results/conditionsForm.h"
 
+#include "app/gui/DatePicker.h"
 #include "config/Prompts.h"
 #include "config/SizeText.h"
 #include "results/ResultList.h"
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -294,9 +294,9 @@ QWidget *TformConditions::buildDatePage()
     // The pickers keep the time of day of the window's creation when the
     // user picks another date.
     const QDateTime now = QDateTime::currentDateTime();
-    m_fromEdit = new QDateTimeEdit(now);
-    m_toEdit = new QDateTimeEdit(now);
-    for (QDateTimeEdit *edit : { m_fromEdit, m_toEdit }) {
+    m_fromEdit = new DatePicker(now);
+    m_toEdit = new DatePicker(now);
+    for (DatePicker *edit : { m_fromEdit, m_toEdit }) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         edit->setEnabled(false);
@@ -304,7 +304,7 @@ QWidget *TformConditions::buildDatePage()
     m_fromEdit->setAccessibleName(QStringLiteral("From"));
     m_toEdit->setAccessibleName(QStringLiteral("To"));
     // The text field inside a picker is what the keyboard reaches.
-    for (QDateTimeEdit *edit : { m_fromEdit, m_toEdit })
+    for (DatePicker *edit : { m_fromEdit, m_toEdit })
         if (auto *text = edit->findChild<QLineEdit *>())
             text->setAccessibleName(edit->accessibleName());
     connect(m_customCK, &QCheckBox::toggled, this, [this](bool on) {
@@ -427,8 +427,8 @@ bool TformConditions::confirm()
     }
     if (c.UseDate) {
         if (m_customCK->isChecked()) {
-            c.From = toDateTime(m_fromEdit->dateTime());
-            c.To = toDateTime(m_toEdit->dateTime());
+            c.From = toDateTime(m_fromEdit->value());
+            c.To = toDateTime(m_toEdit->value());
         } else {
             c.From = toDateTime(
                 PeriodStart(QDateTime::currentDateTime(), TDatePeriod(m_period->currentIndex())));

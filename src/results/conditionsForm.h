@@ -8,7 +8,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
@@ -19,6 +18,7 @@ class QTreeWidgetItem;
 
 namespace brx {
 
+class DatePicker;
 class IPrompts;
 class TResultList;
 
@@ -53,8 +53,8 @@ public:
     QComboBox *maximumUnit() const { return m_maxUnit; }
     QComboBox *periodList() const { return m_period; }
     QCheckBox *customBox() const { return m_customCK; }
-    QDateTimeEdit *fromEdit() const { return m_fromEdit; }
-    QDateTimeEdit *toEdit() const { return m_toEdit; }
+    DatePicker *fromEdit() const { return m_fromEdit; }
+    DatePicker *toEdit() const { return m_toEdit; }
     QButtonGroup *actionGroup() const { return m_fldActionGrp; }
     // Checks the folder node and the extension entry with these texts.
     bool checkFolder(const QString &path);
@@ -108,8 +108,8 @@ private:
     QComboBox *m_maxUnit = nullptr;
     QComboBox *m_period = nullptr;
     QCheckBox *m_customCK = nullptr;
-    QDateTimeEdit *m_fromEdit = nullptr;
-    QDateTimeEdit *m_toEdit = nullptr;
+    DatePicker *m_fromEdit = nullptr;
+    DatePicker *m_toEdit = nullptr;
     QButtonGroup *m_fldActionGrp = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;
 };

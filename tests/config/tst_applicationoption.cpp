@@ -487,16 +487,18 @@ void TestApplicationOption::copyFromSubset()
     const QStringList before = snapshot(target);
     target.CopyFrom(source);
 
-    const QStringList notCopied = { QStringLiteral("viewMode"), QStringLiteral("isShowGuide"),
-        QStringLiteral("isLastSessionAutoSavenShutdown"), QStringLiteral("logOnDeleteFile"),
-        QStringLiteral("logOnMoveFile"), QStringLiteral("logOnRemoveItem"), QStringLiteral("logWriteDate"),
-        QStringLiteral("logWriteTime"), QStringLiteral("logLimitNumber"), QStringLiteral("logEnabled"),
-        QStringLiteral("delbxcdate") };
+    // Exactly these; every other field (the view mode, the guide and autosave
+    // flags, the log settings, delbxcdate, useDigestCache) stays.
+    const QStringList copied = { "deleteMethod", "minFileSizeToSkip", "CthreadCount", "allowSkip",
+        "deleteIfNoPair", "groupColor1", "groupColor2", "selColor", "VTFont", "isShowGrid", "forceShutdown",
+        "minFileSizeToMultithreading", "isConfDelFile", "isConfDelFileModified", "isConfDelFileAll",
+        "isConfSaveHistory", "isConfDelNetwork", "splitterColor", "isConfRemItem", "isPlaySoundAfterSearch",
+        "soundFile", "isSaveSessionWarning", "isMinToTray" };
     const QStringList sourceSnap = snapshot(source);
     const QStringList after = snapshot(target);
     for (int i = 0; i < after.size(); ++i) {
         const QString name = after[i].section(QLatin1Char('='), 0, 0);
-        QCOMPARE(after[i], notCopied.contains(name) ? before[i] : sourceSnap[i]);
+        QCOMPARE(after[i], copied.contains(name) ? sourceSnap[i] : before[i]);
     }
 }
 

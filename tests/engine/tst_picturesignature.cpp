@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QImageIOHandler>
 #include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTransform>
 
 #include <cmath>
 #include <thread>
@@ -24,8 +26,10 @@ using namespace brx;
 
 namespace {
 
-// A small picture with areas of different brightness and colour, so a decoder
-// that swaps channels, flips rows or shifts planes gives another signature.
+// A small picture with areas of different brightness and colour, another in
+// each quarter and a white diagonal from the top left corner, so a decoder
+// that swaps channels, turns the picture, runs its rows or columns the wrong
+// way or shifts planes gives other pixels and another signature.
 QImage testPicture(int w = 64, int h = 48)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -58,47 +62,89 @@ void putBE32(QByteArray &a, quint32 v)
     putBE16(a, int(v & 0xFFFF));
 }
 
-// Truevision TGA, uncompressed 24 bits, rows from the bottom.
-QByteArray encodeTga(const QImage &img)
+void putLE32(QByteArray &a, quint32 v)
+{
+    putLE16(a, int(v & 0xFFFF));
+    putLE16(a, int(v >> 16));
+}
+
+// The corner a Targa file's pixels start from: bits 5 (top) and 4 (right)
+// of its image descriptor.
+enum TgaOrigin : quint8 {
+    tgaBottomLeft = 0x00,
+    tgaBottomRight = 0x10,
+    tgaTopLeft = 0x20,
+    tgaTopRight = 0x30
+};
+
+// Truevision TGA, 24 bits, the pixels from the origin's corner on:
+// uncompressed (type 2), or run-length encoded (type 10) as ImageMagick
+// writes it when asked for compression, a run of equal pixels being one
+// packet. With the footer it is a Targa 2.0 file.
+QByteArray encodeTga(const QImage &img, quint8 origin = tgaBottomLeft, bool rle = false, bool footer = false)
 {
     QByteArray a;
-    a.append(char(0)).append(char(0)).append(char(2));
+    a.append(char(0)).append(char(0)).append(char(rle ? 10 : 2));
     a.append(5, char(0));
     putLE16(a, 0);
     putLE16(a, 0);
     putLE16(a, img.width());
     putLE16(a, img.height());
-    a.append(char(24)).append(char(0));
-    for (int y = img.height() - 1; y >= 0; --y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            a.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
+    a.append(char(24)).append(char(origin));
+    const auto putPixel
+        = [&a](QRgb p) { a.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p))); };
+    for (int row = 0; row < img.height(); ++row) {
+        const int y = (origin & tgaTopLeft) ? row : img.height() - 1 - row;
+        QList<QRgb> line;
+        for (int column = 0; column < img.width(); ++column)
+            line.append(img.pixel((origin & tgaBottomRight) ? img.width() - 1 - column : column, y));
+        for (qsizetype x = 0; x < line.size();) {
+            qsizetype run = 1;
+            while (rle && x + run < line.size() && run < 128 && line[x + run] == line[x])
+                ++run;
+            if (rle)
+                a.append(char(run > 1 ? 0x80 | (run - 1) : 0));
+            putPixel(line[x]);
+            x += run;
         }
+    }
+    if (footer) {
+        putLE32(a, 0); // no extension area
+        putLE32(a, 0); // no developer directory
+        a.append("TRUEVISION-XFILE.").append(char(0));
+    }
     return a;
 }
 
-// Targa, 24 bits, run-length encoded (type 10), as ImageMagick writes it
-// when asked for compression: a run of equal pixels is one packet.
-QByteArray encodeTgaRle(const QImage &img)
+// Windows bitmap, 24 bits: a positive height stores the rows from the
+// bottom up, a negative one from the top down.
+QByteArray encodeBmp(const QImage &img, bool topDown)
 {
-    QByteArray a;
-    a.append(char(0)).append(char(0)).append(char(10));
-    a.append(5, char(0));
-    putLE16(a, 0);
-    putLE16(a, 0);
-    putLE16(a, img.width());
-    putLE16(a, img.height());
-    a.append(char(24)).append(char(0));
-    for (int y = img.height() - 1; y >= 0; --y) {
-        for (int x = 0; x < img.width();) {
+    const int w = img.width(), h = img.height();
+    const int rowBytes = (w * 3 + 3) & ~3;
+    QByteArray a("BM");
+    putLE32(a, quint32(54 + rowBytes * h));
+    putLE32(a, 0);
+    putLE32(a, 54);
+    putLE32(a, 40);
+    putLE32(a, quint32(w));
+    putLE32(a, quint32(topDown ? -h : h));
+    putLE16(a, 1);
+    putLE16(a, 24);
+    putLE32(a, 0); // no compression
+    putLE32(a, quint32(rowBytes * h));
+    putLE32(a, 2835);
+    putLE32(a, 2835);
+    putLE32(a, 0);
+    putLE32(a, 0);
+    for (int row = 0; row < h; ++row) {
+        const int y = topDown ? row : h - 1 - row;
+        QByteArray line;
+        for (int x = 0; x < w; ++x) {
             const QRgb p = img.pixel(x, y);
-            int run = 1;
-            while (x + run < img.width() && run < 128 && img.pixel(x + run, y) == p)
-                ++run;
-            a.append(char(run > 1 ? 0x80 | (run - 1) : 0));
-            a.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
-            x += run;
+            line.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
         }
+        a.append(line.leftJustified(rowBytes, char(0)));
     }
     return a;
 }
@@ -336,12 +382,47 @@ QByteArray encodeQt(const QImage &img, const char *format, int quality = -1)
     return out;
 }
 
+// A JPEG file whose Exif data gives the orientation (1 to 8): the Exif
+// segment goes right after the start of the file.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("II*\0", 4);
+    putLE32(tiff, 8); // the first directory
+    putLE16(tiff, 1); // one entry: Orientation, a SHORT
+    putLE16(tiff, 0x0112);
+    putLE16(tiff, 3);
+    putLE32(tiff, 1);
+    putLE32(tiff, quint32(orientation));
+    putLE32(tiff, 0); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    putBE16(segment, int(payload.size()) + 2);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// A TIFF file that stores the picture turned back by how and names how in
+// its orientation tag, so that a reader that follows the tag shows img.
+QByteArray encodeTiffOriented(const QImage &img, QImageIOHandler::Transformations how)
+{
+    // The three used here are their own inverses.
+    const QImage stored = img.mirrored(how.testFlag(QImageIOHandler::TransformationMirror),
+        how.testFlag(QImageIOHandler::TransformationFlip));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setTransformation(how);
+    if (!writer.write(stored))
+        return {};
+    return out;
+}
+
 QByteArray encodeAs(const QImage &img, const QByteArray &how)
 {
     if (how == "tga")
         return encodeTga(img);
     if (how == "tga-rle")
-        return encodeTgaRle(img);
+        return encodeTga(img, tgaBottomLeft, true);
     if (how == "pcx")
         return encodePcx(img);
     if (how == "psd")
@@ -353,6 +434,33 @@ QByteArray encodeAs(const QImage &img, const QByteArray &how)
     if (how == "gif")
         return encodeGif(img);
     return encodeQt(img, how.constData(), 95);
+}
+
+// The largest difference of one colour channel between two pictures of one
+// size, comparing the mean colours of block x block squares.
+int largestDifference(const QImage &a, const QImage &b, int block)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int top = 0; top < x.height(); top += block)
+        for (int left = 0; left < x.width(); left += block) {
+            int sums[2][3] = {};
+            for (int row = top; row < std::min(top + block, x.height()); ++row)
+                for (int column = left; column < std::min(left + block, x.width()); ++column) {
+                    const QRgb p[2] = { x.pixel(column, row), y.pixel(column, row) };
+                    for (int i = 0; i < 2; ++i) {
+                        sums[i][0] += qRed(p[i]);
+                        sums[i][1] += qGreen(p[i]);
+                        sums[i][2] += qBlue(p[i]);
+                    }
+                }
+            const int count
+                = (std::min(top + block, x.height()) - top) * (std::min(left + block, x.width()) - left);
+            for (int channel = 0; channel < 3; ++channel)
+                largest = std::max(largest, std::abs(sums[0][channel] - sums[1][channel]) / count);
+        }
+    return largest;
 }
 
 QImage filled(int w, int h, QRgb colour)
@@ -492,50 +600,94 @@ private slots:
         QCOMPARE(QSize(dims->width, dims->height), QSize(w, h));
     }
 
-    // Every picture type written here is read back with its size and looks
-    // like the picture it was made from.
+    // Every picture type written here is read back with its size and its
+    // pixels, each corner where the source has it: files that store their rows
+    // from the bottom, from the right or turned say so, and the picture comes
+    // back the way it is shown. block: the side of the squares whose mean
+    // colours are compared (1 pixel by pixel); tolerance: the largest
+    // difference of a colour channel.
     void typesAreRead_data()
     {
         QTest::addColumn<QByteArray>("extension");
-        QTest::addColumn<QByteArray>("encoder");
-        QTest::addColumn<double>("tolerance");
-        QTest::newRow("bmp") << QByteArray(".bmp") << QByteArray("bmp") << 0.0;
-        QTest::newRow("dib") << QByteArray(".dib") << QByteArray("bmp") << 0.0;
-        QTest::newRow("jpeg") << QByteArray(".jpeg") << QByteArray("jpeg") << 3.0;
-        QTest::newRow("jpe") << QByteArray(".JPE") << QByteArray("jpeg") << 3.0;
-        QTest::newRow("png") << QByteArray(".png") << QByteArray("png") << 0.0;
-        QTest::newRow("gif") << QByteArray(".gif") << QByteArray("gif") << 0.0;
-        QTest::newRow("tiff") << QByteArray(".tif") << QByteArray("tiff") << 0.0;
-        QTest::newRow("tga") << QByteArray(".tga") << QByteArray("tga") << 0.0;
-        QTest::newRow("vst") << QByteArray(".vst") << QByteArray("tga") << 0.0;
-        QTest::newRow("tga run-length") << QByteArray(".tga") << QByteArray("tga-rle") << 0.0;
-        QTest::newRow("ppm") << QByteArray(".ppm") << QByteArray("ppm") << 0.0;
-        QTest::newRow("pgm") << QByteArray(".pgm") << QByteArray("pgm") << 20.0;
-        QTest::newRow("ico") << QByteArray(".ico") << QByteArray("ico") << 0.0;
-        QTest::newRow("pcx") << QByteArray(".pcx") << QByteArray("pcx") << 0.0;
-        QTest::newRow("psd") << QByteArray(".psd") << QByteArray("psd") << 0.0;
-        QTest::newRow("psd packed") << QByteArray(".pdd") << QByteArray("psd-rle") << 0.0;
-        QTest::newRow("sgi") << QByteArray(".sgi") << QByteArray("sgi") << 0.0;
-        QTest::newRow("rgb") << QByteArray(".rgb") << QByteArray("sgi") << 0.0;
-        QTest::newRow("png named bmp") << QByteArray(".bmp") << QByteArray("png") << 0.0;
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QImage>("expected");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<int>("tolerance");
+        const QImage src = testPicture();
+        const QImage grey
+            = src.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        const auto exact = [&](const char *name, const char *extension, const QByteArray &data) {
+            QTest::newRow(name) << QByteArray(extension) << data << src << 1 << 0;
+        };
+        exact("bmp", ".bmp", encodeQt(src, "bmp"));
+        exact("bmp bottom-up", ".bmp", encodeBmp(src, false));
+        exact("bmp top-down", ".bmp", encodeBmp(src, true));
+        exact("dib", ".dib", encodeQt(src, "bmp"));
+        exact("png", ".png", encodeQt(src, "png"));
+        exact("png named bmp", ".bmp", encodeQt(src, "png"));
+        exact("gif", ".gif", encodeGif(src));
+        exact("tiff", ".tif", encodeQt(src, "tiff"));
+        exact("tiff from the bottom", ".tiff", encodeTiffOriented(src, QImageIOHandler::TransformationFlip));
+        exact("tiff from the right", ".tif", encodeTiffOriented(src, QImageIOHandler::TransformationMirror));
+        exact("tiff turned half", ".tif", encodeTiffOriented(src, QImageIOHandler::TransformationRotate180));
+        exact("tga from the bottom left", ".tga", encodeTga(src, tgaBottomLeft));
+        exact("tga from the top left", ".tga", encodeTga(src, tgaTopLeft));
+        exact("tga from the bottom right", ".tga", encodeTga(src, tgaBottomRight));
+        exact("tga from the top right", ".tga", encodeTga(src, tgaTopRight));
+        exact("vst from the bottom left", ".vst", encodeTga(src));
+        exact("tga run-length from the bottom left", ".tga", encodeTga(src, tgaBottomLeft, true));
+        exact("tga run-length from the top right", ".tga", encodeTga(src, tgaTopRight, true));
+        // Targa 2.0 files go to Qt's reader.
+        exact("tga 2.0 from the bottom left", ".tga", encodeTga(src, tgaBottomLeft, false, true));
+        exact("tga 2.0 from the top left", ".tga", encodeTga(src, tgaTopLeft, false, true));
+        exact("tga 2.0 from the bottom right", ".tga", encodeTga(src, tgaBottomRight, false, true));
+        exact("ppm", ".ppm", encodeQt(src, "ppm"));
+        exact("ico", ".ico", encodeQt(src, "ico"));
+        exact("pcx", ".pcx", encodePcx(src));
+        exact("psd", ".psd", encodePsd(src));
+        exact("psd packed", ".pdd", encodePsd(src, true));
+        exact("sgi", ".sgi", encodeSgi(src));
+        exact("rgb", ".rgb", encodeSgi(src));
+        QTest::newRow("pgm") << QByteArray(".pgm") << encodeQt(src, "pgm") << grey << 1 << 0;
+        // JPEG loses detail at the edges: 8 x 8 squares are compared.
+        const QByteArray jpeg = encodeQt(src, "jpeg", 95);
+        QTest::newRow("jpeg") << QByteArray(".jpeg") << jpeg << src << 8 << 24;
+        QTest::newRow("jpe") << QByteArray(".JPE") << jpeg << src << 8 << 24;
+        // Exif orientation 3: turned half; 6: stored a quarter anticlockwise,
+        // shown a quarter clockwise; 8: the other way round.
+        QTest::newRow("jpeg turned half")
+            << QByteArray(".jpg") << withExifOrientation(encodeQt(src.mirrored(true, true), "jpeg", 95), 3)
+            << src << 8 << 24;
+        QTest::newRow("jpeg turned a quarter clockwise")
+            << QByteArray(".jpg")
+            << withExifOrientation(encodeQt(src.transformed(QTransform().rotate(-90)), "jpeg", 95), 6) << src
+            << 8 << 24;
+        QTest::newRow("jpeg turned a quarter anticlockwise")
+            << QByteArray(".jpg")
+            << withExifOrientation(encodeQt(src.transformed(QTransform().rotate(90)), "jpeg", 95), 8) << src
+            << 8 << 24;
     }
     void typesAreRead()
     {
         QFETCH(QByteArray, extension);
-        QFETCH(QByteArray, encoder);
-        QFETCH(double, tolerance);
-        const QImage src = testPicture();
-        const QByteArray data = encodeAs(src, encoder);
+        QFETCH(QByteArray, data);
+        QFETCH(QImage, expected);
+        QFETCH(int, block);
+        QFETCH(int, tolerance);
         QVERIFY2(!data.isEmpty(), "the test cannot write this type");
         TempTree tree;
         const QString path = tree.file(QStringLiteral("picture") + QString::fromLatin1(extension), data);
+        const auto pic = LoadPicture(QFile::encodeName(path).constData(), true);
+        QVERIFY(pic);
+        QCOMPARE(QSize(pic->width, pic->height), expected.size());
+        QCOMPARE(pic->image.size(), expected.size());
+        const int difference = largestDifference(pic->image, expected, block);
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+        // The record of the search gets the same.
         const auto rec = makeScanned<TPicRec>(QFile::encodeName(path));
         QVERIFY(CollectPictureData(*rec, true));
-        QCOMPARE(rec->PicWidth, 64);
-        QCOMPARE(rec->PicHeight, 48);
-        // A grey type keeps the brightness only; the others the picture itself.
-        const double d = PictureDistance(rec->Signature, PictureSignature(src));
-        QVERIFY2(d <= tolerance + 1e-9, qPrintable(QString::number(d)));
+        QCOMPARE(QSize(rec->PicWidth, rec->PicHeight), expected.size());
+        QCOMPARE(rec->Signature, PictureSignature(pic->image));
     }
 
     // Qt's Targa reader refuses a run-length file with a warning: the file is
@@ -545,7 +697,7 @@ private slots:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TgaHandler|imageio|libpng|Magick")));
         const QImage src = testPicture();
-        const QByteArray rle = encodeTgaRle(src);
+        const QByteArray rle = encodeTga(src, tgaBottomLeft, true);
         std::atomic<bool> stop { false };
         QTest::ignoreMessage(QtWarningMsg, "while pictures are decoded elsewhere");
         std::thread other([&] {
@@ -613,6 +765,12 @@ private slots:
         const QString png = tree.path(QStringLiteral("base.png"));
         QVERIFY(base.save(png));
         const QString target = tree.path(QStringLiteral("picture") + extension);
+        // ImageMagick writes a Targa file's rows from the top down and, unless
+        // the picture's orientation says otherwise, names the bottom left
+        // corner as where they start: every reader that follows the header
+        // shows such a file upside down. Told the corner, it names the right one.
+        if (QStringList { ".tga", ".vst", ".icb", ".vda", ".win" }.contains(extension))
+            options += QStringList { "-orient", "TopLeft" };
         QProcess im;
         im.start(convert, QStringList { png } + options + QStringList { target });
         QVERIFY(im.waitForFinished(60000));
@@ -638,6 +796,18 @@ private slots:
         // Photo CD and fax have sizes of their own; the rest keep the picture's.
         if (extension != QLatin1String(".pcd") && extension != QLatin1String(".fax"))
             QCOMPARE(QSize(pic->width, pic->height), QSize(64, 48));
+        // The pixels where the picture has them: lossy types by 8 x 8
+        // squares, grey ones by their brightness (ImageMagick weighs the
+        // channels its own way). A bilevel picture, Photo CD and fax keep too
+        // little of it to compare.
+        if (extension == QLatin1String(".pbm") || extension == QLatin1String(".pcd")
+            || extension == QLatin1String(".fax"))
+            return;
+        const bool grey = extension == QLatin1String(".pgm") || options.contains(QStringLiteral("Gray"));
+        const bool lossy = isJpegExtension(extension.toLatin1());
+        const QImage expected = grey ? base.convertToFormat(QImage::Format_Grayscale8) : base;
+        const int difference = largestDifference(pic->image, expected, lossy ? 8 : 1);
+        QVERIFY2(difference <= (lossy ? 24 : grey ? 48 : 0), qPrintable(QString::number(difference)));
     }
 
     // Random bytes, truncated and empty files with a picture extension are

@@ -5,6 +5,7 @@
 #include "config/FolderTreeModel.h"
 #include "config/ShellHandOver.h"
 #include "results/Marking.h"
+#include "results/ResultListModel.h"
 #include "results/checkContentMainForm.h"
 #include "results/conditionsForm.h"
 
@@ -14,15 +15,22 @@
 #include "TempTree.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -94,6 +102,7 @@ private slots:
     void skipSkipsTheLargePair();
     void newSessionWithTheSameSearch();
     void newSessionTurnsTheFilterOff();
+    void resultKeysWhileProcessShows();
     void closingRules();
     void trayFollowsMinToTray();
     void shellHandOver();
@@ -412,6 +421,79 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     QVERIFY(!result->isFilterOn());
     QVERIFY(!result->checkingEngineForm()->useSizeBox()->isChecked());
     QVERIFY(!result->filterForm()->useExtensionBox()->isChecked());
+}
+
+// The result window's keys work wherever the focus is while "Step 2 :
+// Process" shows, never while a text box has the focus, and not on "Step 1 :
+// Search".
+void TestMainForm::resultKeysWhileProcessShows()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    TempTree tree;
+    for (const char *name : { "x/1.txt", "y/1.txt" })
+        tree.file(QLatin1String(name), QByteArray("same"));
+    w.folderTree().setChecked(tree.root(), true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.searchActExecute());
+    QVERIFY(f.waitForEnd());
+    QCOMPARE(w.mainPage()->currentIndex(), 1);
+    TformCheckContentMain *result = w.resultWindow();
+    ResultListModel &model = result->model();
+    QCOMPARE(model.rowCount(), 2);
+    // A focused row and a marked one: every command of these keys is enabled.
+    result->list()->setCurrentIndex(model.index(0, 0));
+    QVERIFY(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+
+    auto *toggle = result->findChild<QAction *>(QStringLiteral("toggleSelAct"));
+    QVERIFY(toggle);
+    const QList<std::pair<QAction *, QKeyCombination>> keys { { result->deleteAction(), Qt::Key_Delete },
+        { result->findAction(), Qt::CTRL | Qt::Key_F }, { result->findNextAction(), Qt::Key_F3 },
+        { toggle, Qt::Key_Space } };
+    // Whatever a command opens is closed again at once.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(5);
+    // How often each key's command ran when the keys were pressed on focus.
+    const auto press = [&](QWidget *focus) {
+        QList<int> ran;
+        for (const auto &[action, key] : keys) {
+            // The window is active again after a dialog.
+            w.activateWindow();
+            QTest::qWaitForWindowActive(&w);
+            focus->setFocus();
+            QSignalSpy triggered(action, &QAction::triggered);
+            QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+            QCoreApplication::processEvents();
+            ran << int(triggered.count());
+        }
+        return ran;
+    };
+
+    // Outside the list: on the tab bar.
+    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 1, 1, 1, 1 }));
+    QCOMPARE(press(result->list()), (QList<int> { 1, 1, 1, 1 }));
+
+    // Text boxes on the same page take the keys as typing.
+    auto *line = new QLineEdit;
+    auto *spin = new QSpinBox;
+    auto *combo = new QComboBox;
+    combo->setEditable(true);
+    auto *text = new QPlainTextEdit;
+    for (QWidget *box : QList<QWidget *> { line, spin, combo, text })
+        result->parentWidget()->layout()->addWidget(box);
+    for (QWidget *box : QList<QWidget *> { line, spin, combo, text })
+        QCOMPARE(press(box), (QList<int> { 0, 0, 0, 0 }));
+    QCOMPARE(line->text(), QStringLiteral(" "));
+    QCOMPARE(text->toPlainText(), QStringLiteral(" "));
+
+    // On "Step 1 : Search" the keys are not the result window's.
+    w.mainPage()->setCurrentIndex(0);
+    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 0, 0, 0, 0 }));
 }
 
 void TestMainForm::closingRules()

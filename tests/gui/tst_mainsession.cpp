@@ -139,6 +139,7 @@ private slots:
     void failedExportLeavesNoReport();
     void autoSaveAndShutdown_data();
     void autoSaveAndShutdown();
+    void shutdownBoxLastsOneSearch();
     void autosaveReopensOnTheFirstTick();
 };
 
@@ -364,6 +365,58 @@ void TestMainSession::autoSaveAndShutdown()
     QFile ini(f.data.path(QStringLiteral("pair2Gon 1.0.ini")));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(ini.readAll().contains("isLastSessionAutoSavenShutdown=1"));
+}
+
+// "Auto save session and shutdown computer after search" asks for it once:
+// the end of the search that used it unticks the box, and a new session
+// (as an opened one) starts with it unticked, so the next search neither
+// saves over the autosave nor shuts down.
+void TestMainSession::shutdownBoxLastsOneSearch()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    auto *box = w.findChild<QCheckBox *>(QStringLiteral("autoshutCK"));
+    box->click();
+    QVERIFY(w.criteria().isAutoShutdown);
+    int countdowns = 0;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [&] {
+        if (auto *countdown = qobject_cast<TformCountdown *>(QApplication::activeModalWidget())) {
+            ++countdowns;
+            countdown->reject();
+        }
+    });
+    cancel.start(20);
+    f.search();
+    QTRY_COMPARE(countdowns, 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    const QString autosave = QDir::cleanPath(f.documents.root()) + QStringLiteral("/autosave.brx");
+    QVERIFY(QFile::exists(autosave));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!w.criteria().isAutoShutdown);
+
+    f.trigger(QStringLiteral("New session"));
+    QVERIFY(!box->isChecked());
+    QVERIFY(QFile::remove(autosave));
+    f.search();
+    QTest::qWait(100);
+    cancel.stop();
+    QCOMPARE(countdowns, 1);
+    QVERIFY(!QFile::exists(autosave));
+    QVERIFY(f.platform.callsOf(QStringLiteral("shutdown")).isEmpty());
+    QVERIFY(!box->isChecked());
+
+    // An opened session starts with the box unticked too.
+    const QString saved = f.documents.path(QStringLiteral("saved.brx"));
+    f.prompts.saveFiles << saved;
+    f.trigger(QStringLiteral("Save session as..."));
+    box->click();
+    QVERIFY(w.criteria().isAutoShutdown);
+    f.prompts.openFiles << saved;
+    f.trigger(QStringLiteral("Open session..."));
+    QCOMPARE(w.windowTitle(), caption(saved, false));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!w.criteria().isAutoShutdown);
 }
 
 void TestMainSession::autosaveReopensOnTheFirstTick()

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -100,6 +101,7 @@ private slots:
     void controlsShowTheSettings();
     void roundTripThroughTheIni();
     void defaultResetsWhatTheDialogCopies();
+    void digestCacheHasABoxOfItsOwn();
     void cancelChangesNothing();
     void sizeForSkippingIsChecked();
     void soundFileChooser();
@@ -239,6 +241,42 @@ void TestOptionsForm::defaultResetsWhatTheDialogCopies()
         QCOMPARE(o.VTFont, TFontSpec());
         QCOMPARE(o.viewMode, quint8(0));
     }
+}
+
+// The digest cache is not among the settings the dialog copies: its own box
+// shows it and OK stores it, and "Default" leaves it as it is.
+void TestOptionsForm::digestCacheHasABoxOfItsOwn()
+{
+    TApplicationOption stored;
+    stored.useDigestCache = false;
+    Fixture f(&stored);
+    QVERIFY(!f.window->options().useDigestCache);
+    f.withOptions([](TformOptions &d) {
+        QCOMPARE(d.digestCacheCK()->text(), QStringLiteral("Remember file contents between searches"));
+        QVERIFY(!d.digestCacheCK()->isChecked());
+        d.defaultBtn()->click();
+        QVERIFY(!d.digestCacheCK()->isChecked());
+        d.okBtn()->click();
+    });
+    QVERIFY(!f.window->options().useDigestCache);
+    QVERIFY(!f.reloaded().useDigestCache);
+
+    f.withOptions([](TformOptions &d) {
+        d.digestCacheCK()->click();
+        d.okBtn()->click();
+    });
+    QVERIFY(f.window->options().useDigestCache);
+    QFile ini(f.settingsPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(ini.readAll());
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\[Check Content\\][^[]*\\nuseDigestCache=1"))));
+
+    // Cancel keeps the setting.
+    f.withOptions([](TformOptions &d) {
+        d.digestCacheCK()->click();
+        d.cancelBtn()->click();
+    });
+    QVERIFY(f.window->options().useDigestCache);
 }
 
 // Cancel keeps the settings; the file is still written.

@@ -1,6 +1,7 @@
 // The result window's tool bar, marking windows and file actions, driven as
 // a person would: menus, dialogs and progress windows, with scripted answers
 // and the fake platform's private trash.
+#include "app/gui/DatePicker.h"
 #include "config/ApplicationOption.h"
 #include "config/DateTime.h"
 #include "config/SearchCriteria.h"
@@ -205,7 +206,9 @@ private slots:
     void markMenuRules();
     void sameFolderDialog();
     void advancedMarkingChecks();
+    void customDatesKeepTheirTimeOfDay();
     void filterButtonStates();
+    void activateWithNothingConfigured();
     void deleteRemovesExactlyTheMarkedRows();
     void abortStopsADeletion();
     void deleteErrorsShowOnce();
@@ -391,6 +394,55 @@ void TestResultActions::advancedMarkingChecks()
     QVERIFY(!f.form.checkingEngineForm()->useSizeBox()->isChecked());
 }
 
+// "Custom" dates: the user picks the days, the bounds keep the time of day
+// the pickers were given (the moment the window was made). A file's date
+// counts as its midnight, so a file of the from day lies before the bound
+// and a file of the to day within it.
+void TestResultActions::customDatesKeepTheirTimeOfDay()
+{
+    Fixture f;
+    const QDate day(2026, 6, 15);
+    std::vector<TResultNodeRec> batch;
+    for (int offset = -1; offset <= 1; ++offset) {
+        TResultNodeRec rec;
+        rec.Path = QStringLiteral("/a/%1.txt").arg(offset + 1);
+        rec.Size = 10;
+        rec.GroupId = 1;
+        rec.FileDate = dosDateTimeFromLocal(QDateTime(day.addDays(offset), QTime(12, 0)));
+        batch.push_back(std::move(rec));
+    }
+    f.load(std::move(batch));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    TformCheckingEngine *window = f.form.checkingEngineForm();
+    const QDateTime after = QDateTime::currentDateTime();
+    for (DatePicker *picker : { window->fromEdit(), window->toEdit() })
+        QVERIFY(picker->value() >= before && picker->value() <= after);
+
+    // {from day, to day, the rows marked}
+    const QList<std::tuple<QDate, QDate, QList<int>>> ranges {
+        { day.addDays(-1), day.addDays(1), { 1, 2 } },
+        { day, day.addDays(1), { 2 } },
+        { day.addDays(-1), day, { 1 } },
+        { day, day, {} },
+    };
+    for (const auto &[from, to, marked] : ranges) {
+        onModal<TformCheckingEngine>([&, from = from, to = to](TformCheckingEngine *dialog) {
+            dialog->fromEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            dialog->toEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            dialog->useDateBox()->setChecked(true);
+            dialog->customBox()->setChecked(true);
+            dialog->fromEdit()->setDate(from);
+            dialog->toEdit()->setDate(to);
+            dialog->markButton()->click(); // "Mark matched, unmark others"
+        });
+        f.form.AutoMarkClick(amAdvanced);
+        QCOMPARE(window->conditions().From, toDateTime(QDateTime(from, QTime(9, 30))));
+        QCOMPARE(window->conditions().To, toDateTime(QDateTime(to, QTime(9, 30))));
+        QCOMPARE(f.marked(), marked);
+    }
+}
+
 void TestResultActions::filterButtonStates()
 {
     Fixture f;
@@ -436,6 +488,35 @@ void TestResultActions::filterButtonStates()
     f.form.deactivateFilter();
     QVERIFY(!f.form.isFilterOn());
     QVERIFY(!f.form.list()->isRowHidden(2, {}));
+}
+
+// "Activate" runs the pass with the conditions the filter window holds; with
+// none switched on every group matches and shows, and the pass still drops
+// the groups left with one file.
+void TestResultActions::activateWithNothingConfigured()
+{
+    Fixture f;
+    f.options.deleteIfNoPair = true;
+    f.rows({ { "/a/1.mp3", 10, 1 }, { "/b/1.wav", 10, 1 }, { "/a/2.txt", 5, 2 }, { "/a/3.txt", 7, 3 },
+        { "/b/3.txt", 7, 3 } });
+    bool windowShown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<TformFilter *>(QApplication::activeModalWidget())) {
+            windowShown = true;
+            window->reject();
+        }
+    });
+    watch.start();
+    fire(f.form.filterToggleAction());
+    watch.stop();
+    QVERIFY(!windowShown);
+    QVERIFY(f.form.isFilterOn());
+    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
+    QCOMPARE(f.paths(), (QStringList { "/a/1.mp3", "/b/1.wav", "/a/3.txt", "/b/3.txt" }));
+    for (int row = 0; row < 4; ++row)
+        QVERIFY(!f.form.list()->isRowHidden(row, {}));
 }
 
 void TestResultActions::deleteRemovesExactlyTheMarkedRows()
