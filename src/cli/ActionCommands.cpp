@@ -138,6 +138,11 @@ struct OpenSession
         lifetime.Load(DataFolder() + QLatin1String(LifetimeCounterFileName));
         session.MoveRowsInto(list, false);
         ProtectFolder(list, session.ProtectedFolders);
+        // What the journal told is saved at once, so it is never told twice.
+        if (folded) {
+            int saveCode = exitOk;
+            save(saveCode);
+        }
         return true;
     }
 

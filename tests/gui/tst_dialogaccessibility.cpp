@@ -49,7 +49,7 @@ private slots:
         TApplicationOption options;
         std::unique_ptr<QWidget> widget;
         std::atomic<bool> aborted { false };
-        TUndoEntry entry { QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("[s] Move /a/x to /b/x"), 0 };
+        TUndoEntry entry { QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("[s] Move /a/x to /b/x"), 0, {} };
         if (window == QLatin1String("folderMark"))
             widget = std::make_unique<TformFolderMark>(prompts);
         else if (window == QLatin1String("checkingEngine") || window == QLatin1String("filter")) {
