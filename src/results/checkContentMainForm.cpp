@@ -1104,7 +1104,12 @@ void TformCheckContentMain::afterFileAction(TFileActionPass &pass)
         m_context.sessionModified();
     syncHiddenRows();
     updateAllAction();
-    showErrors(pass.Errors());
+    // Marked files in protected folders stay; the user hears of each.
+    QStringList lines = pass.Errors();
+    for (const QString &line : pass.Skipped())
+        if (line.endsWith(QLatin1String(ProtectedSuffix)))
+            lines << line;
+    showErrors(lines);
 }
 
 void TformCheckContentMain::showErrors(const QStringList &lines)

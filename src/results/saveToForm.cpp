@@ -84,7 +84,8 @@ void TformSaveTo::browse()
 
 void TformSaveTo::confirm()
 {
-    const QString folder = m_edit->text().trimmed();
+    // "~/sorted" and "sorted" name a folder now, not wherever the program later runs.
+    const QString folder = ResolveMoveDestination(m_edit->text());
     const QString problem = CheckMoveDestination(folder);
     if (!problem.isEmpty()) {
         if (!folder.isEmpty())

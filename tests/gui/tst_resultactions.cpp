@@ -212,6 +212,7 @@ private slots:
     void deleteRemovesExactlyTheMarkedRows();
     void abortStopsADeletion();
     void deleteErrorsShowOnce();
+    void protectedFilesStayAndAreListed();
     void removeKeepsTheFiles();
     void moveAndUndo();
 };
@@ -614,6 +615,27 @@ void TestResultActions::deleteErrorsShowOnce()
         QStringLiteral("Can't delete %1: Input/output error\nCan't delete %2: Input/output error").arg(files[1], files[3]));
     QCOMPARE(f.marked(), (QList<int> { 1, 3 })); // the rows stay, with their marks
     QVERIFY(QFileInfo::exists(files[1]));
+}
+
+// A folder protected under another spelling (a link to it) still protects its files, and
+// the window says which marked files stayed.
+void TestResultActions::protectedFilesStayAndAreListed()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "a/2", 2 }, { "b/2", 2 } });
+    QVERIFY(QFile::link(f.tree.path(QStringLiteral("a")), f.tree.path(QStringLiteral("alias"))));
+    f.protectedFolders << f.tree.path(QStringLiteral("alias"));
+    f.mark({ 0, 3 });
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    QString errorText;
+    onModal<TformError>([&](TformError *dialog) {
+        errorText = dialog->text();
+        dialog->reject();
+    });
+    fire(f.form.deleteAction());
+    QCOMPARE(errorText, files[0] + QStringLiteral(": in a protected folder"));
+    QVERIFY(QFileInfo::exists(files[0]));
+    QVERIFY(!QFileInfo::exists(files[3]));
 }
 
 void TestResultActions::removeKeepsTheFiles()
