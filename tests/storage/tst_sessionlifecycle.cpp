@@ -1,5 +1,6 @@
 #include "config/ApplicationOption.h"
 #include "storage/LifetimeCounter.h"
+#include "storage/ActionJournal.h"
 #include "storage/SessionLifecycle.h"
 #include "storage/saveLoadDoc.h"
 
@@ -134,6 +135,7 @@ private slots:
     void autoSaveWithoutDocumentsFolder();
     void reopenAutoSave();
     void undoKeepsASavedSessionInStep();
+    void openFoldsTheJournal();
 };
 
 // Each row of the lifecycle's state table, with the caption it shows.
@@ -524,6 +526,40 @@ void TestSessionLifecycle::undoKeepsASavedSessionInStep()
     TSessionData read;
     QVERIFY(ReadSessionFile(path, read));
     QVERIFY(read.Log.isEmpty());
+}
+
+// What a file action did to a saved session's files before the program ended
+// without saving comes back when the session is opened, and the user is told.
+void TestSessionLifecycle::openFoldsTheJournal()
+{
+    Fixture f;
+    f.view.search();
+    const QString path = f.dir.path(QStringLiteral("s.brx"));
+    QVERIFY(WriteSessionFile(path, f.view.live));
+    {
+        TActionJournal journal;
+        QVERIFY(journal.Open(TActionJournal::PathFor(path)));
+        QVERIFY(journal.Append({ TJournalEntry::Deleted, QStringLiteral("/b/one.txt"), {},
+            QStringLiteral("Delete /b/one.txt"), 1, {} }));
+        QVERIFY(journal.Append({ TJournalEntry::Moved, QStringLiteral("/a/two.txt"), QStringLiteral("/c/two.txt"),
+            QString(), 1, { 1, 2, 3, 4 } }));
+    }
+    QVERIFY(f.life.OpenSession(path));
+    QCOMPARE(f.view.live.Rows.size(), size_t(2));
+    QVERIFY(f.view.live.Log.endsWith(QStringLiteral("Delete /b/one.txt")));
+    QCOMPARE(f.view.live.Moves.size(), size_t(1));
+    QCOMPARE(f.view.live.Info.DeletedFile, 1);
+    QVERIFY(f.life.State().unsaved);
+    QVERIFY(f.prompts.texts().last().contains(QLatin1String("The 2 actions it recorded are now in the session")));
+
+    // A damaged journal is read up to where it is whole.
+    QFile file(TActionJournal::PathFor(path));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\x10\x00\x00\x00torn");
+    file.close();
+    std::vector<TJournalEntry> entries;
+    QVERIFY(TActionJournal::Read(TActionJournal::PathFor(path), entries));
+    QCOMPARE(entries.size(), size_t(2));
 }
 
 QTEST_GUILESS_MAIN(TestSessionLifecycle)
