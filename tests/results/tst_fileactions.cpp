@@ -893,6 +893,38 @@ private slots:
 
     // Undo takes back only the very file that was moved, to where it came from, whatever the
     // log shows, and its dry run refuses what the real run refuses.
+    // Across file systems with "Overwrite": when the source cannot go, the target keeps its
+    // old content and no copy is left beside it.
+    void overwriteAcrossFileSystemsKeepsTheTargetWhenTheSourceStays()
+    {
+        struct stat a, b;
+        if (::stat("/dev/shm", &a) != 0 || ::access("/dev/shm", W_OK) != 0)
+            QSKIP("no writable /dev/shm (tmpfs) to move to");
+        Fixture f;
+        if (::stat(QFile::encodeName(f.tree.root()), &b) == 0 && a.st_dev == b.st_dev)
+            QSKIP("the temporary folder is on /dev/shm's file system");
+        QTemporaryDir dest(QStringLiteral("/dev/shm/brx-move-XXXXXX"));
+        QVERIFY(dest.isValid());
+        const QString source = f.add(QStringLiteral("a/report.txt"), 1, true, "new report");
+        f.add(QStringLiteral("b/report.txt"), 1, false, "new report");
+        const QString target = dest.path() + "/report.txt";
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old report");
+        }
+        f.platform.failOn(QStringLiteral("deleteFile"), source); // an immutable file, a sticky folder
+        TMovePass pass(f.env(), dest.path(), mcOverwrite);
+        pass.Run();
+        QCOMPARE(pass.Errors().size(), 1);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old report"));
+        QVERIFY(QFileInfo::exists(source));
+        QCOMPARE(QDir(dest.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "report.txt" });
+        QCOMPARE(f.info.MovedFile, 0);
+    }
+
     void undoChecksWhatItMoves_data()
     {
         QTest::addColumn<QString>("change");
