@@ -1,5 +1,7 @@
 #include "config/FreedesktopTrash.h"
 
+#include "config/PosixFile.h"
+
 #include <QList>
 #include <QRandomGenerator>
 
@@ -29,54 +31,15 @@ constexpr qsizetype MaxExtension = 16;
 constexpr char InfoSuffix[] = ".trashinfo";
 constexpr qsizetype InfoSuffixSize = sizeof(InfoSuffix) - 1;
 
-// Closes its descriptor on every path.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    Fd(Fd &&other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Fd &operator=(Fd &&other) noexcept
-    {
-        if (this != &other)
-            reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes now; 0 or the errno of a failed close (write errors can surface here).
-    int close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd >= 0 && ::close(fd) != 0 && errno != EINTR ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // A trash folder opened for one move: files/, info/ and the folders this call
 // made, so that a failed move into a top folder's trash can remove them again.
 struct TrashFolder
 {
-    Fd container; // $topdir/.Trash for the shared trash
-    Fd root; // the trash folder itself
-    Fd files;
-    Fd info;
+    TFd container; // $topdir/.Trash for the shared trash
+    TFd root; // the trash folder itself
+    TFd files;
+    TFd info;
     QByteArray path; // absolute
     // (parent descriptor, name), outermost first; every parent is open while this lives.
     std::vector<std::pair<int, QByteArray>> made;
@@ -157,7 +120,7 @@ int locateDataFolder(const QList<QByteArray> &parts, qsizetype &existing, dev_t 
 // Opens the folder `name` below `parent` without following a link, making it with
 // mode 0700 when it is missing (noted in made, when given).
 int openOrMake(
-    int parent, const QByteArray &name, Fd &out, std::vector<std::pair<int, QByteArray>> *made = nullptr)
+    int parent, const QByteArray &name, TFd &out, std::vector<std::pair<int, QByteArray>> *made = nullptr)
 {
     out.reset(::openat(parent, name.constData(), FolderFlags));
     if (out.isValid())
@@ -185,11 +148,11 @@ int openContents(TrashFolder &trash)
 // $XDG_DATA_HOME/Trash, with whatever of it and of the data folder is missing made.
 int openHomeTrash(const QList<QByteArray> &data, qsizetype existing, TrashFolder &trash)
 {
-    Fd folder(::open(absoluteOf(data.first(existing)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFd folder(::open(absoluteOf(data.first(existing)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())
         return errno;
     for (qsizetype i = existing; i < data.size(); ++i) {
-        Fd next;
+        TFd next;
         if (const int error = openOrMake(folder.get(), data.at(i), next))
             return error;
         folder = std::move(next);
@@ -273,9 +236,9 @@ int placeOf(int fd, Place &place)
 
 // The top folder of the mount parentFd is on, found by walking ".." while the device
 // and mount stay the same and the folder changes; steps is how many levels up it is.
-int findTopFolder(int parentFd, dev_t device, Fd &top, qsizetype &steps)
+int findTopFolder(int parentFd, dev_t device, TFd &top, qsizetype &steps)
 {
-    Fd here(::openat(parentFd, ".", WalkFlags));
+    TFd here(::openat(parentFd, ".", WalkFlags));
     Place at;
     if (!here.isValid())
         return errno;
@@ -284,7 +247,7 @@ int findTopFolder(int parentFd, dev_t device, Fd &top, qsizetype &steps)
     if (at.device != device)
         return EXDEV; // the entry is a mount point of its own
     for (steps = 0; steps < MaxWalkSteps; ++steps) {
-        Fd up(::openat(here.get(), "..", WalkFlags));
+        TFd up(::openat(here.get(), "..", WalkFlags));
         Place above;
         if (!up.isValid())
             return errno;
@@ -336,16 +299,7 @@ QByteArray infoText(const QByteArray &path, const QDateTime &now)
 
 int writeAll(int fd, const QByteArray &data)
 {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += n;
-    }
-    return 0;
+    return WriteAll(fd, data.constData(), size_t(data.size())) ? 0 : errno;
 }
 
 int renameNoReplace(int fromFd, const QByteArray &from, int toFd, const QByteArray &to)
@@ -370,7 +324,7 @@ TTrashResult moveInto(const TrashFolder &trash, int parentFd, const QByteArray &
     for (int attempt = 1; attempt <= MaxNameTries; ++attempt) {
         const QByteArray trashName = trashNameFor(name, nameNumber(attempt));
         const QByteArray infoName = trashName + InfoSuffix;
-        Fd infoFile(::openat(trash.info.get(), infoName.constData(),
+        TFd infoFile(::openat(trash.info.get(), infoName.constData(),
             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.isValid()) {
             if (errno == EEXIST)
@@ -387,8 +341,9 @@ TTrashResult moveInto(const TrashFolder &trash, int parentFd, const QByteArray &
             error = writeAll(infoFile.get(), info);
         if (!error && ::fsync(infoFile.get()) != 0)
             error = errno;
-        if (!error)
-            error = infoFile.close();
+        // An interrupted close has closed the file all the same.
+        if (!error && !infoFile.close() && errno != EINTR)
+            error = errno;
         if (!error)
             error = renameNoReplace(parentFd, name, trash.files.get(), trashName);
         if (!error) {
@@ -441,7 +396,7 @@ TTrashResult TrashAt(int parentFd, QByteArrayView nameView, QByteArrayView absol
         return moveInto(trash, parentFd, name, infoText(absoluteOf(*parts), now));
     }
 
-    Fd top;
+    TFd top;
     qsizetype steps = 0;
     if (const int error = findTopFolder(parentFd, st.st_dev, top, steps))
         return failure(error);

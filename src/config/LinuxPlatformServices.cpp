@@ -2,6 +2,7 @@
 
 #include "config/FreedesktopTrash.h"
 #include "config/PathText.h"
+#include "config/PosixFile.h"
 
 #include "config/SystemFolders.h"
 
@@ -42,7 +43,6 @@ constexpr quint32 KafsMagic = 0x6B414653; // the kernel's AFS client
 constexpr quint32 V9fsMagic = 0x01021997; // 9P
 constexpr quint32 FuseMagic = 0x65735546;
 
-constexpr size_t CopyBufferSize = 1 << 20;
 constexpr int DBusTimeoutMs = 5000;
 
 const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
@@ -54,75 +54,6 @@ const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 QByteArray encoded(const QString &path)
 {
     return TextToPath(path); // names that are not UTF-8 keep their bytes
-}
-
-// Closes its descriptor on every path.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes now and reports whether the close succeeded (write errors can surface here).
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool exists(const QByteArray &path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
-}
-
-bool writeAll(int fd, const char *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
-bool copyContent(int in, int out)
-{
-    std::vector<char> buffer(CopyBufferSize);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (!writeAll(out, buffer.data(), size_t(got)))
-            return false;
-    }
 }
 
 // Renames without ever replacing an existing name. Returns 0 or the errno.
@@ -369,14 +300,14 @@ bool LinuxSystemServices::copyFile(const QString &source, const QString &target)
 {
     const QByteArray to = encoded(target);
     struct stat st;
-    Fd in(openRegularForReading(encoded(source), 0, &st));
+    TFd in(openRegularForReading(encoded(source), 0, &st));
     if (!in.isValid())
         return false;
     // O_EXCL: an existing file (or link) at the target is never opened, so never truncated.
-    Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    TFd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.isValid())
         return false;
-    bool ok = copyContent(in.get(), out.get());
+    bool ok = CopyContent(in.get(), out.get());
     if (ok) {
         copyMetadata(out.get(), st, 0777, false);
         ok = out.close();

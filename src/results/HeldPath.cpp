@@ -58,13 +58,6 @@ bool splitParts(QByteArrayView rest, std::vector<QByteArrayView> &parts)
 
 } // namespace
 
-void TFd::reset(int fd)
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd;
-}
-
 TFolderKey FolderKeyOf(const struct stat &st)
 {
     return {quint64(st.st_dev), quint64(st.st_ino)};

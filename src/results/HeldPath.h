@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/PosixFile.h"
 #include "results/ResultNodeRec.h"
 
 #include <QByteArray>
@@ -12,45 +13,6 @@
 #include <vector>
 
 namespace brx {
-
-// An open file descriptor, closed when its holder goes.
-class TFd
-{
-public:
-    TFd() = default;
-    explicit TFd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~TFd() { reset(); }
-    TFd(TFd &&other) noexcept
-        : m_fd(other.release())
-    {
-    }
-    TFd &operator=(TFd &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = other.release();
-        }
-        return *this;
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-private:
-    int m_fd = -1;
-};
 
 // A folder's place in the file system, whatever path leads to it.
 struct TFolderKey

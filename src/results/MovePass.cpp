@@ -27,7 +27,6 @@ namespace {
 constexpr int MaxNameTries = 1000000;
 // A name taken between the look and the move is tried again with the next free name this often.
 constexpr int MoveRetries = 16;
-constexpr size_t CopyBufferSize = 1 << 20;
 
 // The copy a move across file systems is making, for RemoveUnfinishedCopy.
 // Plain memory a signal handler may read: set before the copy is created,
@@ -52,39 +51,6 @@ public:
     CopyGuard &operator=(const CopyGuard &) = delete;
     void release() { unfinishedCopy.folder.store(-1); }
 };
-
-bool writeAll(int fd, const char *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
-bool copyContent(int in, int out)
-{
-    std::vector<char> buffer(CopyBufferSize);
-    for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(in, buffer.data(), buffer.size(), offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (!writeAll(out, buffer.data(), size_t(got)))
-            return false;
-        offset += got;
-    }
-}
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -400,7 +366,7 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
         guard.release();
         return error;
     };
-    if (!copyContent(in.get(), out.get()) || ::fsync(out.get()) != 0)
+    if (!CopyContent(in.get(), out.get()) || ::fsync(out.get()) != 0)
         return giveUp(errno ? errno : EIO);
     // Read the copy back from the disk, not from what was just written to the cache.
     ::posix_fadvise(out.get(), 0, 0, POSIX_FADV_DONTNEED);

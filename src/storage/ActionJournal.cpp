@@ -1,6 +1,7 @@
 #include "storage/ActionJournal.h"
 
 #include "config/PathText.h"
+#include "config/PosixFile.h"
 #include "storage/SessionData.h"
 
 #include <QFile>
@@ -130,21 +131,6 @@ bool decode(QByteArrayView payload, TJournalEntry &e)
     return true;
 }
 
-bool writeAll(int fd, const char *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= size_t(written);
-    }
-    return true;
-}
-
 void removeRowsOf(std::vector<TResultNodeRec> &rows, const QString &path)
 {
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&path](const TResultNodeRec &r) { return r.Path == path; }),
@@ -171,7 +157,7 @@ bool TActionJournal::Open(const QString &path, QString *errorText)
     struct stat st;
     bool ok = m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && st.st_size == 0)
-        ok = writeAll(m_fd, Header, size_t(HeaderSize)) && ::fdatasync(m_fd) == 0;
+        ok = WriteAll(m_fd, Header, size_t(HeaderSize)) && ::fdatasync(m_fd) == 0;
     if (!ok) {
         const int error = errno;
         if (errorText)
@@ -189,7 +175,7 @@ bool TActionJournal::Append(const TJournalEntry &entry)
     if (m_fd < 0)
         return false;
     const QByteArray record = encode(entry);
-    return writeAll(m_fd, record.constData(), size_t(record.size())) && ::fdatasync(m_fd) == 0;
+    return WriteAll(m_fd, record.constData(), size_t(record.size())) && ::fdatasync(m_fd) == 0;
 }
 
 void TActionJournal::Close()
