@@ -40,6 +40,9 @@ const PromptButton NoToAll = PromptButton::NoToAll;
 
 const QDateTime searchTime(QDate(2024, 5, 1), QTime(10, 0, 0));
 
+struct Fixture;
+const char *otherFileSystem(const Fixture &f, const QTemporaryDir &dest);
+
 // Everything a pass works with, over real files in a temporary tree.
 struct Fixture
 {
@@ -186,6 +189,17 @@ bool setImmutable(const QString &path, bool on)
     }
     ::close(fd);
     return ok;
+}
+
+// Why dest (made on /dev/shm) is no other file system than the fixture's tree, or null.
+const char *otherFileSystem(const Fixture &f, const QTemporaryDir &dest)
+{
+    struct stat a, b;
+    if (!dest.isValid() || ::stat(QFile::encodeName(dest.path()), &a) != 0)
+        return "no writable /dev/shm (tmpfs) to move to";
+    if (::stat(QFile::encodeName(f.tree.root()), &b) == 0 && a.st_dev == b.st_dev)
+        return "the temporary folder is on /dev/shm's file system";
+    return nullptr;
 }
 
 } // namespace
@@ -862,15 +876,10 @@ private slots:
 
     void moveToAnotherFileSystem()
     {
-        const QString shm = QStringLiteral("/dev/shm");
-        struct stat a, b;
-        if (::stat("/dev/shm", &a) != 0 || ::access("/dev/shm", W_OK) != 0)
-            QSKIP("no writable /dev/shm (tmpfs) to move to");
         Fixture f;
-        if (::stat(QFile::encodeName(f.tree.root()), &b) == 0 && a.st_dev == b.st_dev)
-            QSKIP("the temporary folder is on /dev/shm's file system");
-        QTemporaryDir dest(shm + QStringLiteral("/brx-move-XXXXXX"));
-        QVERIFY(dest.isValid());
+        QTemporaryDir dest(QStringLiteral("/dev/shm/brx-move-XXXXXX"));
+        if (const char *why = otherFileSystem(f, dest))
+            QSKIP(why);
         const QString source = f.add(QStringLiteral("a.txt"), 1, true, QByteArray(300000, 'z'));
         f.add(QStringLiteral("b.txt"), 1, false, QByteArray(300000, 'z'));
         TMovePass pass(f.env(), dest.path(), mcAutoResolve);
@@ -897,14 +906,10 @@ private slots:
     // old content and no copy is left beside it.
     void overwriteAcrossFileSystemsKeepsTheTargetWhenTheSourceStays()
     {
-        struct stat a, b;
-        if (::stat("/dev/shm", &a) != 0 || ::access("/dev/shm", W_OK) != 0)
-            QSKIP("no writable /dev/shm (tmpfs) to move to");
         Fixture f;
-        if (::stat(QFile::encodeName(f.tree.root()), &b) == 0 && a.st_dev == b.st_dev)
-            QSKIP("the temporary folder is on /dev/shm's file system");
         QTemporaryDir dest(QStringLiteral("/dev/shm/brx-move-XXXXXX"));
-        QVERIFY(dest.isValid());
+        if (const char *why = otherFileSystem(f, dest))
+            QSKIP(why);
         const QString source = f.add(QStringLiteral("a/report.txt"), 1, true, "new report");
         f.add(QStringLiteral("b/report.txt"), 1, false, "new report");
         const QString target = dest.path() + "/report.txt";
