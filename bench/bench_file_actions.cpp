@@ -18,7 +18,7 @@
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
 #include "results/ResultList.h"
-#include "storage/SessionLog.h"
+#include "results/SessionLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 //                            folder, one hard link per row so that every row is a
 //                            file of its own; scrolled frame by frame while the
 //                            thumbnails arrive
-#include "app/mainForm.h"
+#include "gui/main/mainForm.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
 #include "config/LinuxPlatformServices.h"
@@ -23,7 +23,7 @@
 #include "results/Previews.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
-#include "results/checkContentMainForm.h"
+#include "gui/results/checkContentMainForm.h"
 
 #include <cstdlib>
 #include <QApplication>

@@ -8,8 +8,8 @@
 // qualities. Later runs reuse them.
 
 #include "engine/ParallelFor.h"
-#include "engine/PicturePhases.h"
-#include "engine/PictureSignature.h"
+#include "engine/pictures/PicturePhases.h"
+#include "engine/pictures/PictureSignature.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as an action journal are read without a crash,
 // up to the first torn or damaged entry; what reads folds into a session, and
 // written again reads back the same entries.
-#include "storage/ActionJournal.h"
+#include "results/ActionJournal.h"
 #include "storage/SessionData.h"
 
 #include <QFile>

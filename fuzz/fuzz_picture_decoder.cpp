@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a picture of any supported type must decode
 // or be refused, never crash. The first byte picks the type the extension names.
-#include "engine/PictureDecoders.h"
+#include "engine/pictures/PictureDecoders.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,8 @@
-#include "app/gui/AccessibleTabBar.h"
-#include "app/gui/DesktopPlatformServices.h"
-#include "app/gui/DialogPrompts.h"
-#include "app/gui/ProgramIcon.h"
-#include "app/mainForm.h"
+#include "gui/widgets/AccessibleTabBar.h"
+#include "gui/widgets/DesktopPlatformServices.h"
+#include "gui/widgets/DialogPrompts.h"
+#include "gui/widgets/ProgramIcon.h"
+#include "gui/main/mainForm.h"
 #include "config/Clock.h"
 #include "config/DataFolders.h"
 

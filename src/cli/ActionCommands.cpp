@@ -20,10 +20,10 @@
 #include "results/MovePass.h"
 #include "results/ResultList.h"
 #include "results/UndoMoves.h"
-#include "storage/ActionJournal.h"
+#include "results/ActionJournal.h"
 #include "storage/LifetimeCounter.h"
 #include "storage/SessionData.h"
-#include "storage/SessionLog.h"
+#include "results/SessionLog.h"
 #include "storage/saveLoadDoc.h"
 
 #include <QCommandLineParser>

@@ -5,7 +5,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ResultPrinter.h"
 #include "cli/SessionCommands.h"
-#include "storage/SaveTarget.h"
+#include "config/SaveTarget.h"
 #include "storage/SessionData.h"
 #include "config/ApplicationOption.h"
 #include "config/DataFolders.h"

@@ -6,8 +6,8 @@
 #include "results/FileProbe.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
-#include "storage/ActionJournal.h"
-#include "storage/SessionLog.h"
+#include "results/ActionJournal.h"
+#include "results/SessionLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
-#include "storage/TextFile.h"
+#include "config/TextFile.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "config/PathText.h"
 #include "config/PlatformServices.h"
 #include "results/MovePass.h"
-#include "storage/ActionJournal.h"
-#include "storage/SessionLog.h"
+#include "results/ActionJournal.h"
+#include "results/SessionLog.h"
 
 #include <cerrno>
 #include <fcntl.h>

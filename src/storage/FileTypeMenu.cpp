@@ -2,7 +2,7 @@
 
 #include "config/IntegerText.h"
 #include "config/SearchCriteria.h"
-#include "storage/TextFile.h"
+#include "config/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>

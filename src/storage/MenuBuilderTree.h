@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/FileTypeMenu.h"
-#include "storage/TextFile.h"
+#include "config/TextFile.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,9 @@
 
 #include "config/SearchCriteria.h"
 #include "results/Info.h"
+#include "results/ActionJournal.h"
 #include "results/ResultNodeRec.h"
-#include "storage/SessionLog.h"
+#include "results/SessionLog.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,5 +47,11 @@ struct TSessionData
     // afterwards.
     void MoveRowsInto(TResultList &list, bool deleteIfNoPair);
 };
+
+// Applies what a journal tells to a session read from the file the run
+// started from: rows of files deleted, moved or not found leave the list,
+// the log lines are appended, moves become undoable, undone moves are
+// forgotten, and the statistics count the deletions and moves.
+void FoldJournal(const std::vector<TJournalEntry> &entries, TSessionData &session);
 
 } // namespace brx

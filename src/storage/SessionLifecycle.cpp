@@ -1,10 +1,10 @@
 #include "storage/SessionLifecycle.h"
 
-#include "storage/ActionJournal.h"
+#include "results/ActionJournal.h"
 
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
-#include "config/ShutdownCountdown.h"
+#include "storage/ShutdownCountdown.h"
 #include "results/UndoMoves.h"
 #include "storage/saveLoadDoc.h"
 

@@ -1,6 +1,6 @@
 #include "storage/exporter.h"
 
-#include "storage/SaveTarget.h"
+#include "config/SaveTarget.h"
 
 #include "config/DateTime.h"
 #include "results/FileSizeText.h"

@@ -2,7 +2,7 @@
 
 #include "config/PathText.h"
 #include "results/HeldPath.h"
-#include "storage/SaveTarget.h"
+#include "config/SaveTarget.h"
 
 #include <QDate>
 #include <QFile>

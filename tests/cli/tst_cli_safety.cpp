@@ -4,7 +4,7 @@
 
 #include "config/PathText.h"
 #include "results/ActionLock.h"
-#include "storage/ActionJournal.h"
+#include "results/ActionJournal.h"
 #include "storage/SessionData.h"
 #include "storage/saveLoadDoc.h"
 

@@ -1,5 +1,5 @@
 #include "config/Clock.h"
-#include "config/CriteriaControls.h"
+#include "engine/CriteriaControls.h"
 #include "config/FilePattern.h"
 #include "config/Prompts.h"
 #include "engine/FolderEntries.h"

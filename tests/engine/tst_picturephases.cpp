@@ -1,7 +1,7 @@
 #include "TempTree.h"
 
-#include "engine/PictureDecoders.h"
-#include "engine/PicturePhases.h"
+#include "engine/pictures/PictureDecoders.h"
+#include "engine/pictures/PicturePhases.h"
 
 #include <QImageWriter>
 #include <QRandomGenerator>

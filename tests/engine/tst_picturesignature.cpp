@@ -1,9 +1,9 @@
 #include "TempTree.h"
 
 #include "engine/FolderEntries.h"
-#include "engine/PictureDecoders.h"
-#include "engine/PicturePhases.h"
-#include "engine/PictureSignature.h"
+#include "engine/pictures/PictureDecoders.h"
+#include "engine/pictures/PicturePhases.h"
+#include "engine/pictures/PictureSignature.h"
 
 #include <QBuffer>
 #include <QHash>

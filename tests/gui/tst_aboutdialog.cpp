@@ -1,5 +1,5 @@
-#include "app/aboutDialog.h"
-#include "app/gui/ProgramIcon.h"
+#include "gui/main/aboutDialog.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "results/Info.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
-#include "results/checkContentMainForm.h"
+#include "gui/results/checkContentMainForm.h"
 
 #include "FakePlatformServices.h"
 #include "ScriptedPrompts.h"

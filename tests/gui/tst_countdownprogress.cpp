@@ -1,4 +1,4 @@
-#include "app/countdownProgress.h"
+#include "gui/main/countdownProgress.h"
 #include "config/ApplicationOption.h"
 #include "storage/LifetimeCounter.h"
 

@@ -1,6 +1,6 @@
 #include "results/Info.h"
 #include "storage/LifetimeCounter.h"
-#include "storage/counterForm.h"
+#include "gui/session/counterForm.h"
 
 #include "TempTree.h"
 

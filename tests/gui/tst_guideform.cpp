@@ -1,4 +1,4 @@
-#include "app/guideForm.h"
+#include "gui/main/guideForm.h"
 #include "config/ApplicationOption.h"
 
 #include "TempTree.h"

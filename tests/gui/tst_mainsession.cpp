@@ -1,8 +1,8 @@
-#include "app/countdownProgress.h"
-#include "app/mainForm.h"
+#include "gui/main/countdownProgress.h"
+#include "gui/main/mainForm.h"
 #include "config/FolderTreeModel.h"
-#include "results/checkContentMainForm.h"
-#include "storage/exportForm.h"
+#include "gui/results/checkContentMainForm.h"
+#include "gui/session/exportForm.h"
 #include "storage/saveLoadDoc.h"
 
 #include "FakePlatformServices.h"

@@ -1,8 +1,8 @@
-#include "app/mainForm.h"
-#include "app/optionsForm.h"
+#include "gui/main/mainForm.h"
+#include "gui/main/optionsForm.h"
 #include "config/OptionsText.h"
 #include "results/ResultListModel.h"
-#include "results/checkContentMainForm.h"
+#include "gui/results/checkContentMainForm.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"

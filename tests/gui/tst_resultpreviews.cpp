@@ -4,8 +4,8 @@
 #include "results/ResultListModel.h"
 #include "results/ShellImageExtract.h"
 #include "results/ThumbnailGeometry.h"
-#include "results/checkContentMainForm.h"
-#include "results/previewsWidget.h"
+#include "gui/results/checkContentMainForm.h"
+#include "gui/results/previewsWidget.h"
 
 #include "FakePlatformServices.h"
 #include "ScriptedPrompts.h"

@@ -1,4 +1,4 @@
-#include "results/searchForm.h"
+#include "gui/results/searchForm.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/searchInfoForm.h"
+#include "gui/main/searchInfoForm.h"
 
 #include "ScriptedPrompts.h"
 #include "TempTree.h"

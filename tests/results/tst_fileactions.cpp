@@ -8,7 +8,7 @@
 #include "results/ResultListModel.h"
 #include "results/UndoMoves.h"
 #include "storage/LifetimeCounter.h"
-#include "storage/SessionLog.h"
+#include "results/SessionLog.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"

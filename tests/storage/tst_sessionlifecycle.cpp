@@ -1,6 +1,6 @@
 #include "config/ApplicationOption.h"
 #include "storage/LifetimeCounter.h"
-#include "storage/ActionJournal.h"
+#include "results/ActionJournal.h"
 #include "storage/SessionLifecycle.h"
 #include "storage/saveLoadDoc.h"
 

@@ -1,0 +1,22 @@
+#include "gui/widgets/DatePicker.h"
+
+namespace brx {
+
+DatePicker::DatePicker(const QDateTime &value, QWidget *parent)
+    : QDateEdit(parent)
+{
+    setValue(value);
+}
+
+void DatePicker::setValue(const QDateTime &value)
+{
+    m_timeOfDay = value.time();
+    setDate(value.date());
+}
+
+QDateTime DatePicker::value() const
+{
+    return QDateTime(date(), m_timeOfDay);
+}
+
+} // namespace brx
