@@ -13,7 +13,7 @@ packages=(
   ccache
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi fonts-dejavu-core
   qt6-qpa-plugins libqt6svg6 lame
-  scdoc
+  scdoc bash-completion zsh fish
 )
 
 missing=()
