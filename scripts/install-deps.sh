@@ -13,6 +13,8 @@ packages=(
   ccache
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi fonts-dejavu-core
   qt6-qpa-plugins libqt6svg6 lame
+  scdoc bash-completion zsh fish
+  dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )
 
 missing=()
