@@ -15,7 +15,7 @@
 #include "config/Prompts.h"
 #include "config/ShellHandOver.h"
 #include "config/StartUp.h"
-#include "engine/DigestCache.h"
+#include "engine/EngineSettings.h"
 #include "results/Marking.h"
 #include "results/UndoMoves.h"
 #include "results/checkContentMainForm.h"
@@ -828,14 +828,9 @@ bool TformName::searchActExecute()
     m_criteria = criteria;
     m_searchedFolders = m_folderModel->checkedFolders();
 
-    TEngineSettings engine;
-    engine.minFileSizeToMultithreading = m_options.minFileSizeToMultithreading;
-    engine.CthreadCount = m_options.CthreadCount;
-    engine.allowSkip = m_options.allowSkip;
-    engine.minFileSizeToSkip = m_options.minFileSizeToSkip;
-    engine.deleteIfNoPair = m_options.deleteIfNoPair;
-    if (m_options.useDigestCache)
-        engine.DigestCachePath = m_env.dataFolder + QLatin1String(DigestCacheFileName);
+    TEngineOverrides overrides;
+    overrides.dataFolder = m_env.dataFolder;
+    const TEngineSettings engine = MakeEngineSettings(m_options, overrides);
 
     // A new search starts with every group shown.
     m_resultForm->deactivateFilter();
