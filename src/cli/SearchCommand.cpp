@@ -274,24 +274,14 @@ int runSearch(const QStringList &args)
     TSearchCriteria criteria = scope.criteria;
     if (!readCriteria(parser, o, mode->mode, criteria, error))
         return usageError(error);
-    // Without --types the MP3 and picture modes take the types they read.
-    if (scope.pattern.issearchallfile && (mode->mode == smMp3 || mode->mode == smPicture)) {
-        scope.pattern.issearchallfile = false;
-        scope.pattern.filetype = mode->mode == smMp3 ? Mp3FilePattern : PictureFilePattern;
-    }
     for (const QString &folder : parser.values(o.protect)) {
         if (!QFileInfo(folder).isDir())
             return usageError(QStringLiteral("--protect: \"%1\" is not a folder").arg(folder));
     }
 
-    TNodeDataSearchList folders;
-    for (const QString &folder : std::as_const(scope.folders)) {
-        TNodeDataSearch entry = scope.pattern;
-        entry.folder = folder;
-        entry.recurse = true;
-        entry.anyFolder = false;
-        folders.push_back(entry);
-    }
+    // Without --types the MP3 and picture modes take the types they read.
+    const TNodeDataSearchList folders
+        = BuildFolderEntries(scope.folders, mode->mode, allSupportedTypes, scope.pattern.filetype);
 
     // The window's settings, with what the options decide on top.
     TEngineOverrides overrides;
