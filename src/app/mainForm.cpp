@@ -720,16 +720,14 @@ void TformName::showControls(const TCriteriaControls &c)
 
 void TformName::refreshEnabling()
 {
-    m_sameSizeCK->setEnabled(!m_sameContentCK->isChecked());
-    const bool sizes = m_fileSizeCK->isChecked();
+    const TCriteriaControls c = readControls();
+    m_sameSizeCK->setEnabled(c.sameSizeEnabled());
     for (QWidget *w : std::initializer_list<QWidget *> { m_minSizeEdit, m_minUnitCmb, m_maxSizeEdit, m_maxUnitCmb })
-        w->setEnabled(sizes);
-    m_minDateEdit->setEnabled(m_fileDateCK->isChecked());
-    m_maxDateEdit->setEnabled(m_fileDateCK->isChecked());
-    const bool patterns = !m_searchAllfileCK->isChecked();
-    m_extMemo->setEnabled(patterns);
-    m_addBtn->setEnabled(patterns);
-    m_clearBtn->setEnabled(patterns);
+        w->setEnabled(c.sizeEditsEnabled());
+    m_minDateEdit->setEnabled(c.datePickersEnabled());
+    m_maxDateEdit->setEnabled(c.datePickersEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *> { m_extMemo, m_addBtn, m_clearBtn })
+        w->setEnabled(c.patternEditEnabled());
 }
 
 void TformName::fillAddMenu()

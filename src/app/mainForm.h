@@ -150,6 +150,7 @@ private:
 
     void showControls(const TCriteriaControls &controls);
     void modeClicked(int mode);
+    // Enables the controls as TCriteriaControls says for what they show now.
     void refreshEnabling();
     void fillAddMenu();
     void applyShellHandOver();
