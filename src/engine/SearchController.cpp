@@ -188,13 +188,10 @@ void TSearchController::WMCONTENTVSTBEGINUPDATE()
 
 void TSearchController::WMCONTENTVSTENDUPDATE()
 {
-    // The rows the phase formed arrive in one piece; single files are dropped
-    // whatever deleteIfNoPair says.
-    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    // The rows the phase formed arrive in one piece, inside the update begun
+    // with the phase; single files are dropped whatever deleteIfNoPair says.
+    m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), true);
     m_ctx.ResultBatch.clear();
-    m_list.EndListUpdate();
-    m_list.BeginListUpdate();
-    m_list.CompactGroups(true);
     m_list.EndListUpdate();
     emit resultListChanged();
 }
@@ -284,14 +281,12 @@ void TSearchController::WMCHECKCONTENT()
 
 void TSearchController::comparisonFinished(bool completed, const QString &error)
 {
-    // The groups formed so far stay, also after an abort.
+    // The groups formed so far stay, also after an abort; they replace the
+    // list in one change.
     m_list.BeginListUpdate();
     m_list.Clear();
-    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), m_ctx.settings.deleteIfNoPair);
     m_ctx.ResultBatch.clear();
-    m_list.EndListUpdate();
-    m_list.BeginListUpdate();
-    m_list.CompactGroups(m_ctx.settings.deleteIfNoPair);
     m_list.EndListUpdate();
     emit comparisonEnded();
     emit resultListChanged();
