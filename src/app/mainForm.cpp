@@ -1112,7 +1112,7 @@ void TformName::SetFormCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
-bool TformName::WriteSession(const QString &path, QString *errorText)
+TSessionData TformName::sessionSnapshot() const
 {
     TSessionData data;
     data.Criteria = m_criteria;
@@ -1126,7 +1126,12 @@ bool TformName::WriteSession(const QString &path, QString *errorText)
     data.Info.LifetimeCounters = nullptr;
     data.Log = m_log.Lines();
     data.Moves = m_log.MoveRecords();
-    if (!WriteSessionFile(path, data, m_model.list().rows(), errorText))
+    return data;
+}
+
+bool TformName::WriteSession(const QString &path, QString *errorText)
+{
+    if (!WriteSessionFile(path, sessionSnapshot(), m_model.list().rows(), errorText))
         return false;
     // The session now tells what the journal beside it told.
     QFile::remove(TActionJournal::PathFor(path));
@@ -1181,16 +1186,6 @@ void TformName::ExportSession1Click()
 
 bool TformName::writeReport(const QString &path, const TExportChoice &choice, QString *errorText)
 {
-    TSessionData data;
-    data.Criteria = m_criteria;
-    data.Folders = m_folderModel->checkedFolders();
-    data.IsSearchAllFile = m_searchAllfileCK->isChecked();
-    data.FileType = data.IsSearchAllFile ? QString() : m_extMemo->toPlainText();
-    data.Info = *m_info;
-    data.Info.OnStatisticsChanged = nullptr;
-    data.Info.LifetimeCounters = nullptr;
-    data.Log = m_log.Lines();
-
     TReportOptions options;
     options.Choice = choice;
     options.GroupColor1 = m_options.groupColor1;
@@ -1204,7 +1199,7 @@ bool TformName::writeReport(const QString &path, const TExportChoice &choice, QS
     for (int column = 0; column < ResultColumnCount; ++column)
         shown[size_t(column)] = !m_resultForm->list()->isColumnHidden(column);
     options.ShownColumns = shown;
-    return WriteSessionReport(path, data, m_model.list().rows(), options, errorText);
+    return WriteSessionReport(path, sessionSnapshot(), m_model.list().rows(), options, errorText);
 }
 
 // --- menu commands ---
