@@ -99,7 +99,6 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_list.Clear();
     m_list.SetLayout(criteria.searchMode);
     m_list.EndListUpdate();
-    emit resultListChanged();
 
     m_info = &info;
     m_startTime = toDateTime(QDateTime::currentDateTime());
@@ -177,10 +176,6 @@ void TSearchController::WMVSTCLEAR()
     m_ctx.WorkList.clear();
 }
 
-void TSearchController::WMVSTBEGINUPDATE() {}
-
-void TSearchController::WMVSTENDUPDATE() {}
-
 void TSearchController::WMCONTENTVSTBEGINUPDATE()
 {
     m_list.BeginListUpdate();
@@ -193,7 +188,6 @@ void TSearchController::WMCONTENTVSTENDUPDATE()
     m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), true);
     m_ctx.ResultBatch.clear();
     m_list.EndListUpdate();
-    emit resultListChanged();
 }
 
 void TSearchController::WMRETRIEVEPICDATA()
@@ -289,7 +283,6 @@ void TSearchController::comparisonFinished(bool completed, const QString &error)
     m_ctx.ResultBatch.clear();
     m_list.EndListUpdate();
     emit comparisonEnded();
-    emit resultListChanged();
     if (!error.isEmpty())
         emit comparisonError(error);
     EndSearch(!completed || SearchAborted.load());
