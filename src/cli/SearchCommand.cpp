@@ -10,7 +10,7 @@
 #include "config/ApplicationOption.h"
 #include "config/DataFolders.h"
 #include "config/SystemFolders.h"
-#include "engine/DigestCache.h"
+#include "engine/EngineSettings.h"
 #include "engine/FolderEntries.h"
 #include "engine/SearchAborted.h"
 #include "engine/SearchController.h"
@@ -274,43 +274,34 @@ int runSearch(const QStringList &args)
     TSearchCriteria criteria = scope.criteria;
     if (!readCriteria(parser, o, mode->mode, criteria, error))
         return usageError(error);
-    // Without --types the MP3 and picture modes take the types they read.
-    if (scope.pattern.issearchallfile && (mode->mode == smMp3 || mode->mode == smPicture)) {
-        scope.pattern.issearchallfile = false;
-        scope.pattern.filetype = mode->mode == smMp3 ? Mp3FilePattern : PictureFilePattern;
-    }
     for (const QString &folder : parser.values(o.protect)) {
         if (!QFileInfo(folder).isDir())
             return usageError(QStringLiteral("--protect: \"%1\" is not a folder").arg(folder));
     }
 
-    TNodeDataSearchList folders;
-    for (const QString &folder : std::as_const(scope.folders)) {
-        TNodeDataSearch entry = scope.pattern;
-        entry.folder = folder;
-        entry.recurse = true;
-        entry.anyFolder = false;
-        folders.push_back(entry);
-    }
+    // Without --types the MP3 and picture modes take the types they read.
+    const TNodeDataSearchList folders
+        = BuildFolderEntries(scope.folders, mode->mode, allSupportedTypes, scope.pattern.filetype);
 
-    TEngineSettings engine; // the settings' defaults
-    engine.allowSkip = false; // nobody to press Skip
-    if (!parser.isSet(o.noCache)) {
-        TApplicationOption options;
-        options.LoadFromIni(DataFolder() + QLatin1String(SettingsFileName));
-        if (options.useDigestCache)
-            engine.DigestCachePath = DataFolder() + QLatin1String(DigestCacheFileName);
-    }
+    // The window's settings, with what the options decide on top.
+    TEngineOverrides overrides;
+    overrides.dataFolder = DataFolder();
+    overrides.noDigestCache = parser.isSet(o.noCache);
+    overrides.noSkip = true; // nobody to press Skip
     bool numberOk = false;
-    engine.readsInFlight = parser.value(o.readsInFlight).toInt(&numberOk);
-    if (!numberOk || engine.readsInFlight < 1 || engine.readsInFlight > 256)
+    const int readsInFlight = parser.value(o.readsInFlight).toInt(&numberOk);
+    if (!numberOk || readsInFlight < 1 || readsInFlight > 256)
         return usageError(QStringLiteral("--reads-in-flight: \"%1\" is no number from 1 to 256")
                               .arg(parser.value(o.readsInFlight)));
+    overrides.readsInFlight = readsInFlight;
     const int readMemory = parser.value(o.readMemory).toInt(&numberOk);
     if (!numberOk || readMemory < 1 || readMemory > 4096)
         return usageError(QStringLiteral("--read-memory: \"%1\" is no number of MB from 1 to 4096")
                               .arg(parser.value(o.readMemory)));
-    engine.contentMemoryBudget = int64_t(readMemory) << 20;
+    overrides.contentMemoryBudget = int64_t(readMemory) << 20;
+    TApplicationOption options;
+    options.LoadFromIni(DataFolder() + QLatin1String(SettingsFileName));
+    const TEngineSettings engine = MakeEngineSettings(options, overrides);
 
     TResultList list;
     TInfo info;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/SearchCriteria.h"
+#include "engine/EngineSettings.h"
 #include "engine/NodeDataSearch.h"
 #include "engine/ScannedFile.h"
 #include "results/ResultNodeRec.h"
@@ -39,23 +40,6 @@ struct TWorkGroup
 };
 
 using TWorkList = std::vector<TWorkGroup>;
-
-// The settings a search reads, copied when it starts.
-struct TEngineSettings
-{
-    int64_t minFileSizeToMultithreading = 5242880;
-    int32_t CthreadCount = 100;
-    bool allowSkip = true;
-    int64_t minFileSizeToSkip = 104857600;
-    bool deleteIfNoPair = true;
-    // The digest cache of the content comparison; empty: none.
-    QString DigestCachePath;
-    // Reads the content comparison keeps in flight, whatever the number of
-    // cores: 1 or 2 suit a spinning disk, more any other storage.
-    int readsInFlight = 16;
-    // Bytes all content comparisons running at once hold for their reads, together.
-    int64_t contentMemoryBudget = 8 << 20;
-};
 
 // Everything one search works on. The pipeline's threads touch it one at a
 // time: the scanner, then one phase after the other, then the comparison.

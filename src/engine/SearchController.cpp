@@ -99,7 +99,6 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_list.Clear();
     m_list.SetLayout(criteria.searchMode);
     m_list.EndListUpdate();
-    emit resultListChanged();
 
     m_info = &info;
     m_startTime = toDateTime(QDateTime::currentDateTime());
@@ -177,10 +176,6 @@ void TSearchController::WMVSTCLEAR()
     m_ctx.WorkList.clear();
 }
 
-void TSearchController::WMVSTBEGINUPDATE() {}
-
-void TSearchController::WMVSTENDUPDATE() {}
-
 void TSearchController::WMCONTENTVSTBEGINUPDATE()
 {
     m_list.BeginListUpdate();
@@ -188,15 +183,11 @@ void TSearchController::WMCONTENTVSTBEGINUPDATE()
 
 void TSearchController::WMCONTENTVSTENDUPDATE()
 {
-    // The rows the phase formed arrive in one piece; single files are dropped
-    // whatever deleteIfNoPair says.
-    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    // The rows the phase formed arrive in one piece, inside the update begun
+    // with the phase; single files are dropped whatever deleteIfNoPair says.
+    m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), true);
     m_ctx.ResultBatch.clear();
     m_list.EndListUpdate();
-    m_list.BeginListUpdate();
-    m_list.CompactGroups(true);
-    m_list.EndListUpdate();
-    emit resultListChanged();
 }
 
 void TSearchController::WMRETRIEVEPICDATA()
@@ -284,17 +275,14 @@ void TSearchController::WMCHECKCONTENT()
 
 void TSearchController::comparisonFinished(bool completed, const QString &error)
 {
-    // The groups formed so far stay, also after an abort.
+    // The groups formed so far stay, also after an abort; they replace the
+    // list in one change.
     m_list.BeginListUpdate();
     m_list.Clear();
-    m_list.appendBatch(std::move(m_ctx.ResultBatch));
+    m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), m_ctx.settings.deleteIfNoPair);
     m_ctx.ResultBatch.clear();
     m_list.EndListUpdate();
-    m_list.BeginListUpdate();
-    m_list.CompactGroups(m_ctx.settings.deleteIfNoPair);
-    m_list.EndListUpdate();
     emit comparisonEnded();
-    emit resultListChanged();
     if (!error.isEmpty())
         emit comparisonError(error);
     EndSearch(!completed || SearchAborted.load());

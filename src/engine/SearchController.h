@@ -38,8 +38,6 @@ public:
     // The criteria of the running or last search; isSearchFinish is set when
     // it ended without being aborted.
     const TSearchCriteria &criteria() const { return m_ctx.criteria; }
-    // The candidate groups of the running search, while there are any.
-    const TWorkList &workList() const { return m_ctx.WorkList; }
 
     // The report of the last search that was not aborted.
     QString searchReport() const { return m_report; }
@@ -47,8 +45,6 @@ public:
     const std::vector<QByteArray> &unreadableFiles() const { return m_unreadable; }
     // The folders the last search could not read, in the file system's encoding.
     const std::vector<QByteArray> &unreadableFolders() const { return m_unreadableFolders; }
-    // Pictures the last picture search read but could not decode (file system encoding).
-    const std::vector<QByteArray> &undecodablePictures() const { return m_undecodable; }
 
     void Abort();
     void Skip(bool assumeSame);
@@ -63,8 +59,6 @@ signals:
     void checkContentProgress(int percent);
     void comparingFile(int percent, qint64 size, bool newPair, const QString &path2, const QString &path1);
     void comparisonEnded();
-    // The result list changed as a whole.
-    void resultListChanged();
     // A search that cannot run, with the reason; the search then ends aborted.
     void searchError(const QString &message);
     // The content comparison met an error and ended early; the search ends
@@ -83,8 +77,6 @@ public slots:
     void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption);
     void WMCLOSEPROCESSFORM();
     void WMVSTCLEAR();
-    void WMVSTBEGINUPDATE();
-    void WMVSTENDUPDATE();
     void WMCONTENTVSTBEGINUPDATE();
     void WMCONTENTVSTENDUPDATE();
     void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder);

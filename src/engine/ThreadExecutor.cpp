@@ -65,9 +65,8 @@ void TThreadExecutor::connectSearchMessages(TThreadExecutor *executor, QObject *
     const auto sent = Qt::BlockingQueuedConnection;
     const auto posted = Qt::QueuedConnection;
     const char *sentMessages[] = {"WMBEGINFILESEARCH()", "WMENDSEARCH()", "WMSHOWPROCESSFORM(bool,QString)",
-                                  "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMVSTBEGINUPDATE()", "WMVSTENDUPDATE()",
-                                  "WMCONTENTVSTBEGINUPDATE()", "WMCONTENTVSTENDUPDATE()",
-                                  "WMFILEUPDATEPROGRESS(int,QString)"};
+                                  "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMCONTENTVSTBEGINUPDATE()",
+                                  "WMCONTENTVSTENDUPDATE()", "WMFILEUPDATEPROGRESS(int,QString)"};
     const char *postedMessages[] = {"updateProgressMsg(qint64,qint64)", "WMCHECKCONTENT()", "WMRETRIEVEPICDATA()"};
     const auto link = [&](const char *message, Qt::ConnectionType type) {
         const QByteArray signal = QByteArray("2") + message; // the SIGNAL() and SLOT() forms
@@ -146,8 +145,6 @@ void TThreadExecutor::scan()
     scanner.setPaths(paths);
     scanner.setSubDirs(true);
     scanner.setUpdateInterval(500);
-    scanner.setIsSearchHidden(true);
-    scanner.setIsSearchSystem(true);
     scanner.setCriteria(m_ctx.criteria);
     if (!m_ctx.folders.empty())
         scanner.setPattern(m_ctx.folders.front());
@@ -202,12 +199,10 @@ void TThreadExecutor::runTrueDuplicates()
     emit WMSHOWPROCESSFORM(false, QStringLiteral("(3/4) Sorting"));
     TThreadProcessor processor(PhaseBuildWorkList, m_ctx, *this);
     emit WMVSTCLEAR();
-    emit WMVSTBEGINUPDATE();
     if (!startThread(processor))
         failToStart();
     processor.wait();
     emit WMCLOSEPROCESSFORM();
-    emit WMVSTENDUPDATE();
     if (m_ctx.aborted() || m_ctx.WorkList.empty())
         m_ctx.saveDigestCache(); // no comparison follows
     if (m_ctx.aborted())

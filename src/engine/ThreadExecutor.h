@@ -63,8 +63,6 @@ signals:
     void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption); // sent
     void WMCLOSEPROCESSFORM();                        // sent
     void WMVSTCLEAR();                                // sent
-    void WMVSTBEGINUPDATE();                          // sent
-    void WMVSTENDUPDATE();                            // sent
     void WMCONTENTVSTBEGINUPDATE();                   // sent
     void WMCONTENTVSTENDUPDATE();                     // sent
     void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder); // sent by the scanner

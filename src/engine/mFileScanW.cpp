@@ -27,7 +27,7 @@ void TmFileScanW::Start()
     WaitFor();
 
     TSearchThread::Settings settings;
-    settings.paths = m_paths; // later changes of Paths do not reach this scan
+    settings.paths = m_paths; // later calls of setPaths do not reach this scan
     settings.subDirs = m_subDirs;
     settings.updateInterval = m_updateInterval;
     settings.criteria = m_criteria;
@@ -55,8 +55,6 @@ void TmFileScanW::Start()
         } catch (const std::exception &e) {
             m_error = QString::fromLocal8Bit(e.what());
         }
-        if (m_onReady)
-            m_onReady(out);
         emit Ready();
     }));
     m_thread->setObjectName(QStringLiteral("TSearchThread"));

@@ -30,23 +30,14 @@ class TmFileScanW : public QObject
     Q_OBJECT
 public:
     using TOnUpdateProgress = std::function<void(int filesFound, const QString &folder)>;
-    using TOnReadyEvent = std::function<void(TScannedList &output)>;
 
     explicit TmFileScanW(QObject *parent = nullptr);
     ~TmFileScanW() override; // waits for a running scan
 
     void setPaths(const QStringList &paths) { m_paths = paths; }
-    QStringList Paths() const { return m_paths; }
     void setSubDirs(bool on) { m_subDirs = on; }
-    bool SubDirs() const { return m_subDirs; }
     void setUpdateInterval(int ms) { m_updateInterval = ms; }
-    int UpdateInterval() const { return m_updateInterval; }
-    void setIsSearchHidden(bool on) { m_isSearchHidden = on; }
-    bool IsSearchHidden() const { return m_isSearchHidden; }
-    void setIsSearchSystem(bool on) { m_isSearchSystem = on; }
-    bool IsSearchSystem() const { return m_isSearchSystem; }
     void setOnUpdateProgress(TOnUpdateProgress handler) { m_onUpdateProgress = std::move(handler); }
-    void setOnReady(TOnReadyEvent handler) { m_onReady = std::move(handler); }
 
     // What the walk reads. The criteria, pattern and exclusions are copied by Start.
     void setCriteria(const TSearchCriteria &criteria) { m_criteria = criteria; }
@@ -78,10 +69,7 @@ private:
     QStringList m_paths;
     bool m_subDirs = true;
     int m_updateInterval = 500;
-    bool m_isSearchHidden = true;
-    bool m_isSearchSystem = true;
     TOnUpdateProgress m_onUpdateProgress;
-    TOnReadyEvent m_onReady;
 
     TSearchCriteria m_criteria;
     TNodeDataSearch m_pattern;

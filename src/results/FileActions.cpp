@@ -134,7 +134,13 @@ TGroupRun ScanGroupRun(const TResultList &list, int first)
 // --- TFileActionPass ---
 
 TFileActionPass::TFileActionPass(const TFileActionEnv &env)
+    : TFileActionPass(env, TRowRules())
+{
+}
+
+TFileActionPass::TFileActionPass(const TFileActionEnv &env, TRowRules rules)
     : m_env(env)
+    , m_rules(rules)
 {
 }
 
@@ -219,6 +225,75 @@ void TFileActionPass::Run(int budget)
     while (!Step(budget)) { }
 }
 
+bool TFileActionPass::actsOn(const TResultNodeRec &rec) const
+{
+    return rec.isMarked() && (m_rules.actOnProtected || !rec.isDisabled());
+}
+
+bool TFileActionPass::walk(int &budget)
+{
+    TResultList &list = *m_env.list;
+    while (m_next < list.count()) {
+        const TResultNodeRec &rec = list.row(m_next);
+        if (!rec.isVisible()) {
+            ++m_next;
+            continue;
+        }
+        if (actsOn(rec) && budget <= 0)
+            return false;
+        if (m_firstRow || rec.GroupId != m_previousGroup) {
+            m_firstRow = false;
+            m_previousGroup = rec.GroupId;
+            const TGroupEntry entry = enterGroup(m_next);
+            if (entry == TGroupEntry::Stop) {
+                stop();
+                return true;
+            }
+            if (entry == TGroupEntry::PassOver)
+                continue; // m_next is past the group
+        }
+        if (m_rules.abortAt == TAbortAt::AnyRow && aborted()) {
+            stop();
+            return true;
+        }
+        // Read again: a question at the group's entry may have moved the row.
+        const TResultNodeRec &current = list.row(m_next);
+        if (!current.isMarked()) {
+            passOver(m_next);
+            ++m_next;
+            continue;
+        }
+        if (current.isDisabled() && !m_rules.actOnProtected) {
+            addSkipped(current.Path + QLatin1String(ProtectedSuffix));
+            ++m_next;
+            continue;
+        }
+        if (m_rules.abortAt == TAbortAt::ActedRow && aborted()) {
+            stop();
+            return true;
+        }
+        --budget;
+        if (handleRow(m_next) == TRowOutcome::Stop) {
+            stop();
+            return true;
+        }
+        ++m_next;
+    }
+    return true;
+}
+
+TFileActionPass::TGroupEntry TFileActionPass::enterGroup(int)
+{
+    return TGroupEntry::Enter;
+}
+
+void TFileActionPass::passOver(int) { }
+
+TFileActionPass::TRowOutcome TFileActionPass::handleRow(int)
+{
+    return TRowOutcome::Next;
+}
+
 void TFileActionPass::finish()
 {
     if (!m_dryRun && m_env.list)
@@ -266,7 +341,7 @@ void TFileActionPass::reportProgress(const QString &path)
 // --- TDeletePass ---
 
 TDeletePass::TDeletePass(const TFileActionEnv &env)
-    : TFileActionPass(env)
+    : TFileActionPass(env, { .actOnProtected = false, .abortAt = TAbortAt::AnyRow })
     , m_groupAnswer(int(PromptButton::Yes))
     , m_networkAnswer(int(PromptButton::Yes))
 {
@@ -274,59 +349,14 @@ TDeletePass::TDeletePass(const TFileActionEnv &env)
         m_progress.total += IsActionable(rec) ? 1 : 0;
 }
 
-bool TDeletePass::walk(int &budget)
-{
-    TResultList &list = *m_env.list;
-    while (m_next < list.count()) {
-        const TResultNodeRec &rec = list.row(m_next);
-        if (!rec.isVisible()) {
-            ++m_next;
-            continue;
-        }
-        if (IsActionable(rec) && budget <= 0)
-            return false;
-        if (m_first || rec.GroupId != m_previousGroup) {
-            m_first = false;
-            m_previousGroup = rec.GroupId;
-            bool stopPass = false;
-            if (!enterGroup(m_next, stopPass)) {
-                if (stopPass) {
-                    stop();
-                    return true;
-                }
-                continue; // m_next is past the group
-            }
-        }
-        if (aborted()) {
-            stop();
-            return true;
-        }
-        const TResultNodeRec &current = list.row(m_next);
-        if (!current.isMarked()) {
-            ++m_next;
-            continue;
-        }
-        if (current.isDisabled()) {
-            addSkipped(current.Path + QLatin1String(ProtectedSuffix));
-            ++m_next;
-            continue;
-        }
-        if (handleRow(m_next, budget) == RowOutcome::Stop) {
-            stop();
-            return true;
-        }
-    }
-    return true;
-}
-
-bool TDeletePass::enterGroup(int row, bool &stopPass)
+TFileActionPass::TGroupEntry TDeletePass::enterGroup(int row)
 {
     TResultList &list = *m_env.list;
     TGroupRun run = ScanGroupRun(list, row);
     m_groupWhole = run.whole();
     m_kept.Reset(std::move(run.kept));
     if (!m_groupWhole)
-        return true;
+        return TGroupEntry::Enter;
     PromptButton answer = PromptButton(m_groupAnswer);
     if (m_env.options->isConfDelFileAll && !isToAll(answer)) {
         const int length = run.end - row;
@@ -343,21 +373,19 @@ bool TDeletePass::enterGroup(int row, bool &stopPass)
         run.end = row + length;
         m_groupAnswer = int(answer);
     }
-    if (answer == PromptButton::Cancel) {
-        stopPass = true;
-        return false;
-    }
+    if (answer == PromptButton::Cancel)
+        return TGroupEntry::Stop;
     if (isNo(answer)) {
         addSkipped(QStringLiteral("group %1: every file of the group is marked").arg(list.row(row).GroupId));
         m_progress.done += run.actionable;
         reportProgress(list.row(run.end - 1).Path);
         m_next = run.end;
-        return false;
+        return TGroupEntry::PassOver;
     }
-    return true;
+    return TGroupEntry::Enter;
 }
 
-TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
+TFileActionPass::TRowOutcome TDeletePass::handleRow(int row)
 {
     TResultList &list = *m_env.list;
     TApplicationOption &options = *m_env.options;
@@ -378,10 +406,8 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
             focusRow(row);
         return confirm(*m_env.prompts, text, flag, buttons);
     };
-    const auto handled = [this, &row, &budget, &path] {
+    const auto handled = [this, &path] {
         ++m_progress.done;
-        --budget;
-        m_next = row + 1;
         reportProgress(path);
     };
 
@@ -397,18 +423,18 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
             m_networkAnswer = int(answer);
         }
         if (answer == PromptButton::Cancel)
-            return RowOutcome::Stop;
+            return TRowOutcome::Stop;
         if (isNo(answer)) {
             addSkipped(path + QLatin1String(": on a network file system, not deleted permanently"));
             handled();
-            return RowOutcome::Next;
+            return TRowOutcome::Next;
         }
     }
 
     THeldFile file;
     if (!reach(path, "delete", file)) {
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     if (!file.Exists) {
         // Gone already: nothing to delete, and nothing counted as deleted.
@@ -417,30 +443,30 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         if (!isDryRun()) {
             const QString logged = m_env.log->Add(line);
             if (!journal({ TJournalEntry::NotFound, path, {}, logged, 0, {} }))
-                return RowOutcome::Stop;
+                return TRowOutcome::Stop;
             removeRowLater(row);
             markSessionModified();
         }
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     if (file.Protected) {
         addSkipped(path + QLatin1String(ProtectedSuffix));
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     if (!file.isRegular()) {
         // A folder, link or device took the file's name: not the file of the row.
         addError(QLatin1String("Can't delete ") + path + QLatin1String(": no longer a regular file"));
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     const TRowIdentity identity = list.row(row).Identity;
     const TIdentityCheck check = CheckIdentity(file.Status, recordedSize, recordedDate, identity);
     if (check == TIdentityCheck::OtherFile) {
         addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
 
     bool go = true;
@@ -468,10 +494,10 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     if (!go) {
         addSkipped(path + QLatin1String(": changed since the search"));
         handled();
-        return aborted() ? RowOutcome::Stop : RowOutcome::Next;
+        return aborted() ? TRowOutcome::Stop : TRowOutcome::Next;
     }
     if (aborted())
-        return RowOutcome::Stop;
+        return TRowOutcome::Stop;
     if (asked) {
         // The user took time to answer: the name must still hold the file asked about.
         const struct stat seen = file.Status;
@@ -479,7 +505,7 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
             || file.Status.st_dev != seen.st_dev) {
             addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
             handled();
-            return RowOutcome::Next;
+            return TRowOutcome::Next;
         }
     }
 
@@ -489,7 +515,7 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
             addError(QLatin1String("Can't delete ") + path
                 + QLatin1String(identity.isKnown() ? NoKeptCopySuffix : NotRecordedSuffix));
             handled();
-            return RowOutcome::Next;
+            return TRowOutcome::Next;
         }
     }
 
@@ -499,14 +525,14 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
     if (isDryRun()) {
         addAction(done);
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     // The last look: the name in the held folder still holds the file examined.
     const struct stat examined = file.Status;
     if (!file.Restat() || file.Status.st_ino != examined.st_ino || file.Status.st_dev != examined.st_dev) {
         addError(QLatin1String("Can't delete ") + path + QLatin1String(OtherFileSuffix));
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     const THeldName name { file.Folder.get(), file.Name, path };
     int error = 0;
@@ -521,57 +547,51 @@ TDeletePass::RowOutcome TDeletePass::handleRow(int row, int &budget)
         addError(QLatin1String("Can't delete ") + path
             + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));
         handled();
-        return RowOutcome::Next;
+        return TRowOutcome::Next;
     }
     const QString logged = options.logOnDeleteFile ? m_env.log->Add(done) : QString();
     if (!journal({ TJournalEntry::Deleted, path, {}, logged, qint64(examined.st_size), {} }))
-        return RowOutcome::Stop;
+        return TRowOutcome::Stop;
     m_env.info->AddDeleted(1, qint64(examined.st_size));
     markSessionModified();
     addAction(done);
     removeRowLater(row);
     handled();
-    return RowOutcome::Next;
+    return TRowOutcome::Next;
 }
 
 // --- TRemovePass ---
 
 TRemovePass::TRemovePass(const TFileActionEnv &env)
-    : TFileActionPass(env)
-    , m_rowsAtStart(env.list->count())
+    : TFileActionPass(env, { .actOnProtected = true, .abortAt = TAbortAt::Never })
 {
-    m_progress.total = m_rowsAtStart;
+    m_progress.total = env.list->count();
 }
 
-bool TRemovePass::walk(int &budget)
+void TRemovePass::rowWalked()
 {
-    TResultList &list = *m_env.list;
-    while (m_next < list.count()) {
-        const TResultNodeRec &rec = list.row(m_next);
-        if (!rec.isVisible()) {
-            ++m_next;
-            continue;
-        }
-        if (rec.isMarked()) {
-            if (budget <= 0)
-                return false;
-            --budget;
-            if (isDryRun()) {
-                addAction(QLatin1String("Remove ") + rec.Path);
-            } else {
-                addAction(QLatin1String("Remove ") + rec.Path);
-                if (m_env.options->logOnRemoveItem)
-                    m_env.log->Add(QLatin1String("Remove ") + rec.Path);
-                removeRowLater(m_next);
-            }
-        }
-        if (!isDryRun())
-            markSessionModified();
-        ++m_progress.done;
-        ++m_next;
-        reportProgress({});
+    if (!isDryRun())
+        markSessionModified();
+    ++m_progress.done;
+    reportProgress({});
+}
+
+void TRemovePass::passOver(int)
+{
+    rowWalked();
+}
+
+TFileActionPass::TRowOutcome TRemovePass::handleRow(int row)
+{
+    const QString line = QLatin1String("Remove ") + m_env.list->row(row).Path;
+    addAction(line);
+    if (!isDryRun()) {
+        if (m_env.options->logOnRemoveItem)
+            m_env.log->Add(line);
+        removeRowLater(row);
     }
-    return true;
+    rowWalked();
+    return TRowOutcome::Next;
 }
 
 } // namespace brx

@@ -102,7 +102,6 @@ struct TActionProgress
 class TFileActionPass
 {
 public:
-    explicit TFileActionPass(const TFileActionEnv &env);
     virtual ~TFileActionPass();
     TFileActionPass(const TFileActionPass &) = delete;
     TFileActionPass &operator=(const TFileActionPass &) = delete;
@@ -141,9 +140,42 @@ public:
     std::function<void()> OnFinished;
 
 protected:
+    // Where Abort ends a row walk: at the next visible row, at the next row
+    // the pass would act on (marked rows in protected folders before it are
+    // still listed as skipped), or never.
+    enum class TAbortAt { AnyRow, ActedRow, Never };
+    // How the row walk treats a row before the pass's handleRow sees it.
+    struct TRowRules
+    {
+        // A marked row in a protected folder reaches handleRow; otherwise the
+        // walk lists it as skipped and moves on.
+        bool actOnProtected = false;
+        TAbortAt abortAt = TAbortAt::ActedRow;
+    };
+    enum class TGroupEntry {
+        Enter, // go on with the group's first row
+        PassOver, // the hook moved m_next past the group
+        Stop, // the pass ends here
+    };
+    enum class TRowOutcome { Next, Stop };
+
+    explicit TFileActionPass(const TFileActionEnv &env); // the default rules
+    TFileActionPass(const TFileActionEnv &env, TRowRules rules);
+
     // Handles rows from m_next on: at most budget files. Returns true when
     // the walk has reached its end or must stop (then m_stopped is set).
-    virtual bool walk(int &budget) = 0;
+    // The walk over the list: visible rows in list order; at the first row
+    // of each group enterGroup; an unmarked row to passOver; a marked row in
+    // a protected folder skipped (unless the rules say otherwise); Abort
+    // where the rules say; every other row, one file of the budget, to
+    // handleRow. The undo pass, which walks its entries, has its own walk.
+    virtual bool walk(int &budget);
+    // The hooks of the row walk; row is m_next. A question may apply the
+    // batch of removals, which moves m_next and the row with it.
+    virtual TGroupEntry enterGroup(int row);
+    virtual void passOver(int row);
+    // Stop ends the pass; Next moves on to the row after this one.
+    virtual TRowOutcome handleRow(int row);
     // After each step's walk, inside the list update.
     virtual void stepEnded() { }
     // Before the batch of removals is applied; rows given as list indices.
@@ -177,7 +209,12 @@ protected:
 
 private:
     void finish();
+    // The row walk hands the row to handleRow (and so spends budget on it).
+    bool actsOn(const TResultNodeRec &rec) const;
 
+    TRowRules m_rules;
+    bool m_firstRow = true;
+    qint32 m_previousGroup = 0;
     std::vector<int> m_pendingRemovals;
     QStringList m_errors;
     QStringList m_actions;
@@ -217,16 +254,11 @@ public:
     explicit TDeletePass(const TFileActionEnv &env);
 
 protected:
-    bool walk(int &budget) override;
+    // The group question at the first row of a group marked whole.
+    TGroupEntry enterGroup(int row) override;
+    TRowOutcome handleRow(int row) override;
 
 private:
-    enum class RowOutcome { Next, Stop };
-    RowOutcome handleRow(int row, int &budget);
-    // The group question at the first row of a group; false to skip it.
-    bool enterGroup(int row, bool &stopPass);
-
-    qint32 m_previousGroup = 0;
-    bool m_first = true;
     bool m_groupWhole = false;
     TKeptCopies m_kept;
     int m_groupAnswer; // PromptButton
@@ -241,11 +273,12 @@ public:
     explicit TRemovePass(const TFileActionEnv &env);
 
 protected:
-    bool walk(int &budget) override;
+    void passOver(int row) override;
+    TRowOutcome handleRow(int row) override;
 
 private:
-    int m_walked = 0;
-    int m_rowsAtStart = 0;
+    // Every visible row walked, marked or not, counts for the progress.
+    void rowWalked();
 };
 
 } // namespace brx

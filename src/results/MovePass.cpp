@@ -115,7 +115,7 @@ QString AutoResolvedName(const QString &target, const std::function<bool(const Q
 
 TMovePass::TMovePass(
     const TFileActionEnv &env, const QString &destination, TMoveConflict conflict, bool moveWholeGroups)
-    : TFileActionPass(env)
+    : TFileActionPass(env, { .actOnProtected = false, .abortAt = TAbortAt::ActedRow })
     , m_destination(destination.endsWith(QLatin1Char('/')) ? destination : destination + QLatin1Char('/'))
     , m_conflict(conflict)
     , m_moveWholeGroups(moveWholeGroups)
@@ -164,54 +164,23 @@ QString TMovePass::replaceRefusal(const QByteArray &name) const
     return {};
 }
 
-bool TMovePass::walk(int &budget)
+TFileActionPass::TGroupEntry TMovePass::enterGroup(int row)
 {
-    TResultList &list = *m_env.list;
-    while (m_next < list.count()) {
-        const TResultNodeRec &rec = list.row(m_next);
-        if (!rec.isVisible()) {
-            ++m_next;
-            continue;
-        }
-        if (IsActionable(rec) && budget <= 0)
-            return false;
-        if (m_first || rec.GroupId != m_previousGroup) {
-            m_first = false;
-            m_previousGroup = rec.GroupId;
-            TGroupRun run = ScanGroupRun(list, m_next);
-            m_groupWhole = run.whole();
-            m_kept.Reset(std::move(run.kept));
-            if (m_groupWhole && !m_moveWholeGroups) {
-                addSkipped(QStringLiteral("group %1: every file of the group is marked").arg(rec.GroupId));
-                m_progress.done += run.actionable;
-                reportProgress(list.row(run.end - 1).Path);
-                m_next = run.end;
-                continue;
-            }
-        }
-        const TResultNodeRec &current = list.row(m_next);
-        if (!current.isMarked()) {
-            ++m_next;
-            continue;
-        }
-        if (current.isDisabled()) {
-            addSkipped(current.Path + QLatin1String(ProtectedSuffix));
-            ++m_next;
-            continue;
-        }
-        if (aborted()) {
-            stop();
-            return true;
-        }
-        --budget;
-        if (handleRow(m_next) == Outcome::Stop)
-            return true;
-        ++m_next;
+    const TResultList &list = *m_env.list;
+    TGroupRun run = ScanGroupRun(list, row);
+    m_groupWhole = run.whole();
+    m_kept.Reset(std::move(run.kept));
+    if (m_groupWhole && !m_moveWholeGroups) {
+        addSkipped(QStringLiteral("group %1: every file of the group is marked").arg(list.row(row).GroupId));
+        m_progress.done += run.actionable;
+        reportProgress(list.row(run.end - 1).Path);
+        m_next = run.end;
+        return TGroupEntry::PassOver;
     }
-    return true;
+    return TGroupEntry::Enter;
 }
 
-TMovePass::Outcome TMovePass::handleRow(int row)
+TFileActionPass::TRowOutcome TMovePass::handleRow(int row)
 {
     const TResultNodeRec &rec = m_env.list->row(row);
     const QString source = rec.Path;
@@ -221,7 +190,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
     const auto failed = [this, &source](const QString &target, const QString &why) {
         addError(MoveErrorText(source, target) + (why.isEmpty() ? QString() : QLatin1String(": ") + why));
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     };
 
     if (!m_destinationFolder.isValid())
@@ -229,7 +198,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
     THeldFile file;
     if (!reach(source, "move", file)) {
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
     if (!file.Exists) {
         const QString line = source + QLatin1String(" not found");
@@ -237,23 +206,23 @@ TMovePass::Outcome TMovePass::handleRow(int row)
         if (!isDryRun()) {
             const QString logged = m_env.log->Add(line);
             if (!journal({ TJournalEntry::NotFound, source, {}, logged, 0, {} }))
-                return Outcome::Stop;
+                return TRowOutcome::Stop;
             removeRowLater(row);
             markSessionModified();
         }
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
     if (file.Protected) {
         addSkipped(source + QLatin1String(ProtectedSuffix));
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
     struct stat folder;
     if (::fstat(file.Folder.get(), &folder) == 0 && sameFile(folder, m_destinationStatus)) {
         addSkipped(source + QLatin1String(": already in the destination folder"));
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
     QByteArray name = file.Name;
     if (!file.isRegular())
@@ -266,7 +235,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
         if (m_conflict == mcSkip) {
             addSkipped(source + QLatin1String(": ") + targetText(name) + QLatin1String(" already exists"));
             fileHandled(source);
-            return Outcome::Next;
+            return TRowOutcome::Next;
         }
         if (m_conflict == mcAutoResolve) {
             const QString resolved = AutoResolvedName(targetText(name), isTaken);
@@ -282,14 +251,14 @@ TMovePass::Outcome TMovePass::handleRow(int row)
             addError(QLatin1String("Can't move ") + source
                 + QLatin1String(identity.isKnown() ? NoKeptCopySuffix : NotRecordedSuffix));
             fileHandled(source);
-            return Outcome::Next;
+            return TRowOutcome::Next;
         }
     }
     if (isDryRun()) {
         addAction(QLatin1String("Move ") + source + QLatin1String(" to ") + targetText(name));
         m_plannedTargets.insert(targetText(name));
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
 
     // The last look: the name in the held folder still holds the file examined.
@@ -309,7 +278,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
     if (error == EEXIST && m_conflict == mcSkip) {
         addSkipped(source + QLatin1String(": ") + targetText(name) + QLatin1String(" already exists"));
         fileHandled(source);
-        return Outcome::Next;
+        return TRowOutcome::Next;
     }
     // A rename between two names of one file succeeds and changes nothing:
     // only a source that is gone was moved.
@@ -324,7 +293,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
     const QString logged = m_env.options->logOnMoveFile ? m_env.log->Add(text) : QString();
     const TRowIdentity movedIdentity = IdentityOf(moved);
     if (!journal({ TJournalEntry::Moved, source, target, logged, qint64(moved.st_size), movedIdentity }))
-        return Outcome::Stop;
+        return TRowOutcome::Stop;
     m_env.log->AddMoveRecord({ source, target, qint64(moved.st_size), movedIdentity, logged });
     m_env.info->AddMoved(1, qint64(moved.st_size));
     m_movedIn.insert(name);
@@ -332,7 +301,7 @@ TMovePass::Outcome TMovePass::handleRow(int row)
     addAction(text);
     removeRowLater(row);
     fileHandled(source);
-    return Outcome::Next;
+    return TRowOutcome::Next;
 }
 
 int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folder, const QString &folderText,

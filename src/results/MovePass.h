@@ -75,11 +75,11 @@ public:
     const QString &Destination() const { return m_destination; }
 
 protected:
-    bool walk(int &budget) override;
+    // Passes over a group marked whole unless whole groups are moved.
+    TGroupEntry enterGroup(int row) override;
+    TRowOutcome handleRow(int row) override;
 
 private:
-    enum class Outcome { Next, Stop };
-    Outcome handleRow(int row);
     bool taken(const QString &path) const;
     // Why an existing target must not be replaced, or empty.
     QString replaceRefusal(const QByteArray &name) const;
@@ -95,8 +95,6 @@ private:
     std::set<std::pair<quint64, quint64>> m_resultFiles; // (device, inode) of every row
     QSet<QString> m_resultPaths;
     QSet<QString> m_plannedTargets; // a dry run's targets, taken as if moved
-    qint32 m_previousGroup = 0;
-    bool m_first = true;
     bool m_groupWhole = false;
     TKeptCopies m_kept;
 };

@@ -139,6 +139,14 @@ void TResultList::appendBatch(std::vector<TResultNodeRec> &&batch)
     EndListUpdate();
 }
 
+void TResultList::appendGroupingResult(std::vector<TResultNodeRec> &&batch, bool dropSingles)
+{
+    BeginListUpdate();
+    appendBatch(std::move(batch));
+    CompactGroups(dropSingles);
+    EndListUpdate();
+}
+
 void TResultList::RemoveRow(int index)
 {
     if (index < 0 || index >= count())

@@ -76,6 +76,10 @@ public:
     void AddResultRow(TResultNodeRec rec);
     // Appends many rows as one change: the batch a grouping phase collected.
     void appendBatch(std::vector<TResultNodeRec> &&batch);
+    // A grouping result: appends the batch, then with dropSingles drops the
+    // groups left with one row, and colours the groups; all as one change, so
+    // a view sees one reset.
+    void appendGroupingResult(std::vector<TResultNodeRec> &&batch, bool dropSingles);
 
     void RemoveRow(int index);
     // Removes every row the predicate picks, in one pass; the count removed.

@@ -54,14 +54,6 @@ void ResultListModel::setLocale(const QLocale &locale)
         emit dataChanged(index(0, 0), index(m_list.count() - 1, ResultColumnCount - 1));
 }
 
-void ResultListModel::appendGroupingResult(std::vector<TResultNodeRec> &&batch)
-{
-    m_list.BeginListUpdate();
-    m_list.appendBatch(std::move(batch));
-    m_list.CompactGroups(true);
-    m_list.EndListUpdate();
-}
-
 int ResultListModel::columnTag(int column)
 {
     return column >= 0 && column < ResultColumnCount ? resultColumns()[size_t(column)].tag : -1;

@@ -44,10 +44,6 @@ public:
     quint8 searchMode() const { return m_searchMode; }
     void setLocale(const QLocale &locale);
 
-    // Moves a grouping phase's rows in and drops the groups left with one
-    // row, as one reset.
-    void appendGroupingResult(std::vector<TResultNodeRec> &&batch);
-
     // A left click on a column header; false when the column clears the sort.
     bool columnClicked(int column);
     // The sort column's display position, -1 none.

@@ -142,6 +142,22 @@ struct SilentHost final : IComparisonHost
     void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override {}
 };
 
+// Counts what a view of the list hears.
+struct ChangeCounter final : IResultListObserver
+{
+    int resets = 0;
+    int others = 0;
+    void listAboutToBeReset() override { }
+    void listReset() override { ++resets; }
+    void rowsAboutToBeInserted(int, int) override { }
+    void rowsInserted() override { ++others; }
+    void rowsAboutToBeRemoved(int, int) override { }
+    void rowsRemoved() override { ++others; }
+    void orderAboutToChange() override { }
+    void orderChanged(const std::vector<int> &) override { ++others; }
+    void rowsChanged(int, int) override { ++others; }
+};
+
 } // namespace
 
 class TestTrueDuplicateSearch : public QObject
@@ -165,6 +181,8 @@ private slots:
     void resultIndependentOfReadsInFlight();
     void abortOrErrorKeepsTheGroupsBefore_data();
     void abortOrErrorKeepsTheGroupsBefore();
+    void resultArrivesInOneChange_data();
+    void resultArrivesInOneChange();
 };
 
 void TestTrueDuplicateSearch::identicalFilesFormGroups()
@@ -549,6 +567,38 @@ void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore()
     if (!current.isEmpty())
         formed << current.join(',');
     QCOMPARE(formed.join('|'), groups);
+}
+
+void TestTrueDuplicateSearch::resultArrivesInOneChange_data()
+{
+    QTest::addColumn<bool>("content");
+    QTest::newRow("content comparison") << true;
+    QTest::newRow("attributes only") << false;
+}
+
+// The groups of a search, single rows dropped and bands coloured, reach a view
+// as one reset and nothing else.
+void TestTrueDuplicateSearch::resultArrivesInOneChange()
+{
+    QFETCH(bool, content);
+    TempTree t;
+    const QByteArray a = bytes(3000, 1);
+    QByteArray b = a;
+    b[2999] = 'x';
+    t.file("1/A", a);
+    t.file("2/B", b);
+    t.file("3/A", a);
+    t.file("3/unique", bytes(1234, 2));
+    Search s;
+    s.criteria.isCompareFileContent = content;
+    s.criteria.isCompareFilename = !content;
+    ChangeCounter counter;
+    s.list.setObserver(&counter);
+    QCOMPARE(s.run({ t.root() }), QStringLiteral("A,A"));
+    QCOMPARE(counter.resets, 1);
+    QCOMPARE(counter.others, 0);
+    QCOMPARE(s.list.row(0).Band, quint8(1));
+    s.list.setObserver(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestTrueDuplicateSearch)

@@ -39,7 +39,7 @@ struct Fixture
             rec.GroupId = group;
             batch.push_back(std::move(rec));
         }
-        model.appendGroupingResult(std::move(batch));
+        model.list().appendGroupingResult(std::move(batch), true);
         form.setInfo(&info);
         form.showPerformSearch(false);
         form.updateAllAction();

@@ -137,6 +137,7 @@ private slots:
     void exportDialog();
     void exportWritesTheReport();
     void failedExportLeavesNoReport();
+    void reportNamesTheSearchedFolders();
     void autoSaveAndShutdown_data();
     void autoSaveAndShutdown();
     void shutdownBoxLastsOneSearch();
@@ -316,6 +317,47 @@ void TestMainSession::failedExportLeavesNoReport()
     QCOMPARE(f.prompts.shown.last().text, QStringLiteral("Error in writing data"));
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(QDir(f.documents.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The report names the folders the session's search looked in, as the
+// session file does, also one that is gone since the session was saved.
+void TestMainSession::reportNamesTheSearchedFolders()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    f.tree.file(QStringLiteral("a/one.txt"), "pair");
+    f.tree.file(QStringLiteral("b/one.txt"), "pair");
+    const QString a = QDir::cleanPath(f.tree.path(QStringLiteral("a")));
+    const QString b = QDir::cleanPath(f.tree.path(QStringLiteral("b")));
+    w.folderTree().setChecked(a, true);
+    w.folderTree().setChecked(b, true);
+    QVERIFY(w.searchActExecute());
+    QVERIFY(QTest::qWaitFor([&w] { return !w.isSearching(); }, 60000));
+    QTest::qWait(10);
+    const QString saved = f.documents.path(QStringLiteral("gone.brx"));
+    f.prompts.saveFiles << saved;
+    f.trigger(QStringLiteral("Save session..."));
+    f.trigger(QStringLiteral("New session"));
+    QVERIFY(QDir(b).removeRecursively());
+    f.prompts.openFiles << saved;
+    f.trigger(QStringLiteral("Open session..."));
+    QCOMPARE(w.folderTree().checkedFolders(), QStringList { a });
+
+    f.prompts.saveFiles << f.documents.path(QStringLiteral("report.htm"));
+    whenShown<TformExport>([](TformExport *dialog) {
+        dialog->findChild<QCheckBox *>(QStringLiteral("resultCK"))->setChecked(false);
+        dialog->findChild<QCheckBox *>(QStringLiteral("logCK"))->setChecked(false);
+        dialog->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
+    });
+    f.trigger(QStringLiteral("Export session..."));
+    QFile report(f.documents.path(QStringLiteral("report.htm")));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QVERIFY(text.contains(a + QLatin1String("<br>")));
+    QVERIFY(text.contains(b + QLatin1String("<br>")));
+    QVERIFY(f.prompts.unanswered().isEmpty());
 }
 
 void TestMainSession::autoSaveAndShutdown_data()

@@ -122,7 +122,7 @@ struct Fixture
     }
     void load(std::vector<TResultNodeRec> &&batch)
     {
-        model.appendGroupingResult(std::move(batch));
+        model.list().appendGroupingResult(std::move(batch), true);
         form.showPerformSearch(false);
         form.updateAllAction();
     }

@@ -110,7 +110,7 @@ struct Fixture
             rec.GroupId = 1 + n++ / 100;
             batch.push_back(std::move(rec));
         }
-        model.appendGroupingResult(std::move(batch));
+        model.list().appendGroupingResult(std::move(batch), true);
         form.showPerformSearch(false);
         form.resetPreviews(); // as at the end of a search
         form.updateAllAction();

@@ -58,7 +58,7 @@ private slots:
         Spies spies(&model);
 
         // A grouping phase's batch: group 2 has one row and is dropped.
-        model.appendGroupingResult(groups({ 3, 1, 2, 2 }));
+        model.list().appendGroupingResult(groups({ 3, 1, 2, 2 }), true);
         QCOMPARE(spies.reset.count(), 1);
         QCOMPARE(spies.inserted.count(), 0);
         QCOMPARE(model.rowCount(), 7);
@@ -106,7 +106,7 @@ private slots:
     {
         ResultListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.appendGroupingResult(groups({ 2, 3 }));
+        model.list().appendGroupingResult(groups({ 2, 3 }), true);
         Spies spies(&model);
         const QPersistentModelIndex last(model.index(4, 1));
         const QString path = model.list().row(4).Path;
@@ -143,7 +143,7 @@ private slots:
         batch[0].tail().PicWidth = 640;
         batch[0].tail().PicHeight = 480;
         batch[0].Size = qint64(5) << 30;
-        model.appendGroupingResult(std::move(batch));
+        model.list().appendGroupingResult(std::move(batch), true);
 
         QCOMPARE(
             model.headerData(columnOfTag(ctGroupId), Qt::Horizontal).toString(), QStringLiteral("Group ID"));

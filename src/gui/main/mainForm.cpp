@@ -15,7 +15,7 @@
 #include "config/Prompts.h"
 #include "config/ShellHandOver.h"
 #include "storage/StartUp.h"
-#include "engine/DigestCache.h"
+#include "engine/EngineSettings.h"
 #include "results/Marking.h"
 #include "results/UndoMoves.h"
 #include "gui/results/checkContentMainForm.h"
@@ -720,16 +720,14 @@ void TformName::showControls(const TCriteriaControls &c)
 
 void TformName::refreshEnabling()
 {
-    m_sameSizeCK->setEnabled(!m_sameContentCK->isChecked());
-    const bool sizes = m_fileSizeCK->isChecked();
+    const TCriteriaControls c = readControls();
+    m_sameSizeCK->setEnabled(c.sameSizeEnabled());
     for (QWidget *w : std::initializer_list<QWidget *> { m_minSizeEdit, m_minUnitCmb, m_maxSizeEdit, m_maxUnitCmb })
-        w->setEnabled(sizes);
-    m_minDateEdit->setEnabled(m_fileDateCK->isChecked());
-    m_maxDateEdit->setEnabled(m_fileDateCK->isChecked());
-    const bool patterns = !m_searchAllfileCK->isChecked();
-    m_extMemo->setEnabled(patterns);
-    m_addBtn->setEnabled(patterns);
-    m_clearBtn->setEnabled(patterns);
+        w->setEnabled(c.sizeEditsEnabled());
+    m_minDateEdit->setEnabled(c.datePickersEnabled());
+    m_maxDateEdit->setEnabled(c.datePickersEnabled());
+    for (QWidget *w : std::initializer_list<QWidget *> { m_extMemo, m_addBtn, m_clearBtn })
+        w->setEnabled(c.patternEditEnabled());
 }
 
 void TformName::fillAddMenu()
@@ -828,14 +826,9 @@ bool TformName::searchActExecute()
     m_criteria = criteria;
     m_searchedFolders = m_folderModel->checkedFolders();
 
-    TEngineSettings engine;
-    engine.minFileSizeToMultithreading = m_options.minFileSizeToMultithreading;
-    engine.CthreadCount = m_options.CthreadCount;
-    engine.allowSkip = m_options.allowSkip;
-    engine.minFileSizeToSkip = m_options.minFileSizeToSkip;
-    engine.deleteIfNoPair = m_options.deleteIfNoPair;
-    if (m_options.useDigestCache)
-        engine.DigestCachePath = m_env.dataFolder + QLatin1String(DigestCacheFileName);
+    TEngineOverrides overrides;
+    overrides.dataFolder = m_env.dataFolder;
+    const TEngineSettings engine = MakeEngineSettings(m_options, overrides);
 
     // A new search starts with every group shown.
     m_resultForm->deactivateFilter();
@@ -1119,7 +1112,7 @@ void TformName::SetFormCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
-bool TformName::WriteSession(const QString &path, QString *errorText)
+TSessionData TformName::sessionSnapshot() const
 {
     TSessionData data;
     data.Criteria = m_criteria;
@@ -1133,7 +1126,12 @@ bool TformName::WriteSession(const QString &path, QString *errorText)
     data.Info.LifetimeCounters = nullptr;
     data.Log = m_log.Lines();
     data.Moves = m_log.MoveRecords();
-    if (!WriteSessionFile(path, data, m_model.list().rows(), errorText))
+    return data;
+}
+
+bool TformName::WriteSession(const QString &path, QString *errorText)
+{
+    if (!WriteSessionFile(path, sessionSnapshot(), m_model.list().rows(), errorText))
         return false;
     // The session now tells what the journal beside it told.
     QFile::remove(TActionJournal::PathFor(path));
@@ -1188,16 +1186,6 @@ void TformName::ExportSession1Click()
 
 bool TformName::writeReport(const QString &path, const TExportChoice &choice, QString *errorText)
 {
-    TSessionData data;
-    data.Criteria = m_criteria;
-    data.Folders = m_folderModel->checkedFolders();
-    data.IsSearchAllFile = m_searchAllfileCK->isChecked();
-    data.FileType = data.IsSearchAllFile ? QString() : m_extMemo->toPlainText();
-    data.Info = *m_info;
-    data.Info.OnStatisticsChanged = nullptr;
-    data.Info.LifetimeCounters = nullptr;
-    data.Log = m_log.Lines();
-
     TReportOptions options;
     options.Choice = choice;
     options.GroupColor1 = m_options.groupColor1;
@@ -1211,7 +1199,7 @@ bool TformName::writeReport(const QString &path, const TExportChoice &choice, QS
     for (int column = 0; column < ResultColumnCount; ++column)
         shown[size_t(column)] = !m_resultForm->list()->isColumnHidden(column);
     options.ShownColumns = shown;
-    return WriteSessionReport(path, data, m_model.list().rows(), options, errorText);
+    return WriteSessionReport(path, sessionSnapshot(), m_model.list().rows(), options, errorText);
 }
 
 // --- menu commands ---

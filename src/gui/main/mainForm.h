@@ -150,6 +150,7 @@ private:
 
     void showControls(const TCriteriaControls &controls);
     void modeClicked(int mode);
+    // Enables the controls as TCriteriaControls says for what they show now.
     void refreshEnabling();
     void fillAddMenu();
     void applyShellHandOver();
@@ -162,6 +163,9 @@ private:
     void SetSessionStatus();
     void firstActivation();
     bool writeReport(const QString &path, const TExportChoice &choice, QString *errorText);
+    // The session as the window holds it, for the session file and the report
+    // (the rows stay in the list).
+    TSessionData sessionSnapshot() const;
 
     // What the session lifecycle asks of the window.
     bool WriteSession(const QString &path, QString *errorText) override;

@@ -27,13 +27,9 @@
 #include "gui/results/folderMarkForm.h"
 #include "gui/results/passProgressForm.h"
 #include "gui/results/saveToForm.h"
+#include "gui/results/searchForm.h"
 #include "gui/results/undoForm.h"
 #include "results/SessionLog.h"
-
-#if __has_include("results/searchForm.h")
-#include "gui/results/searchForm.h"
-#define BRX_HAVE_SEARCH_FORM 1
-#endif
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -625,16 +621,11 @@ void TformCheckContentMain::setFindText(const QString &text, TFindDirection dire
 
 void TformCheckContentMain::Find()
 {
-#ifdef BRX_HAVE_SEARCH_FORM
     TformSearch dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setFindText(dialog.text(), dialog.direction());
     FindNext();
-#else
-    // Wiring point: the "Search Text" dialog (results/searchForm.h) sets the
-    // text and direction here and then runs FindNext.
-#endif
 }
 
 bool TformCheckContentMain::FindNext()

@@ -437,7 +437,6 @@ bool TformConditions::confirm()
     }
     m_conditions = c;
     m_action = std::max(0, m_fldActionGrp->checkedId());
-    m_rowsAtOk = m_list ? m_list->count() : 0;
     return true;
 }
 

@@ -36,7 +36,6 @@ public:
     // What OK kept.
     const TMarkingConditions &conditions() const { return m_conditions; }
     int action() const { return m_action; }
-    int rowsAtOk() const { return m_rowsAtOk; }
 
     // --- the controls, for tests ---
     QTabWidget *pages() const { return m_pages; }
@@ -48,10 +47,7 @@ public:
     QTreeWidget *folderTree() const { return m_folderVT; }
     QListWidget *extensionList() const { return m_extList; }
     QLineEdit *minimumEdit() const { return m_minEdit; }
-    QLineEdit *maximumEdit() const { return m_maxEdit; }
     QComboBox *minimumUnit() const { return m_minUnit; }
-    QComboBox *maximumUnit() const { return m_maxUnit; }
-    QComboBox *periodList() const { return m_period; }
     QCheckBox *customBox() const { return m_customCK; }
     DatePicker *fromEdit() const { return m_fromEdit; }
     DatePicker *toEdit() const { return m_toEdit; }
@@ -86,7 +82,6 @@ private:
     const TResultList *m_list = nullptr;
     TMarkingConditions m_conditions;
     int m_action = 0;
-    int m_rowsAtOk = 0;
     bool m_foldersBuilt = false;
     bool m_extensionsBuilt = false;
 
