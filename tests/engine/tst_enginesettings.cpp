@@ -38,7 +38,9 @@ void TestEngineSettings::settingsCarryOver()
     options.allowSkip = false;
     options.minFileSizeToSkip = 987654321;
     options.deleteIfNoPair = false;
-    const TEngineSettings set = MakeEngineSettings(options, { .dataFolder = QStringLiteral("/data/") });
+    TEngineOverrides overrides;
+    overrides.dataFolder = QStringLiteral("/data/");
+    const TEngineSettings set = MakeEngineSettings(options, overrides);
     QCOMPARE(set.minFileSizeToMultithreading, int64_t(123456));
     QCOMPARE(set.CthreadCount, 7);
     QVERIFY(!set.allowSkip);
