@@ -87,12 +87,6 @@ private:
     int m_fd;
 };
 
-bool exists(const QByteArray &path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
-}
-
 bool writeAll(int fd, const char *data, size_t length)
 {
     while (length > 0) {
