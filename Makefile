@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CCACHE := $(shell command -v ccache 2>/dev/null)
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 
-.PHONY: all deps build run test cli bench clean
+.PHONY: all deps build run test test-sanitize cli bench clean
 
 all: build
 
@@ -32,8 +32,21 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer (a Debug
+# build in build-asan) and run without the end-to-end tests; the first fault a
+# sanitizer sees ends the test with its stack (options in tests/CMakeLists.txt).
+ASAN_BUILD_DIR ?= build-asan
+SANITIZE ?= address,undefined
+
+$(ASAN_BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRX_SANITIZE=$(SANITIZE) $(CMAKE_LAUNCHER)
+
+test-sanitize: deps $(ASAN_BUILD_DIR)/build.ninja
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
 bench: build
 	bash bench/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
