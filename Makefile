@@ -45,8 +45,12 @@ test-sanitize: deps $(ASAN_BUILD_DIR)/build.ninja
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
-bench: build
-	bash bench/run.sh
+# The benchmarks (bench/run.sh): `make bench` at full size, `make bench BENCH_ARGS=--short`
+# for a pass of a minute or two.
+bench: deps $(BUILD_DIR)/build.ninja
+	@grep -qx 'BRX_BUILD_BENCH:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt || cmake $(BUILD_DIR) -DBRX_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	bash bench/run.sh --build $(BUILD_DIR) $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
