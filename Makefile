@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CCACHE := $(shell command -v ccache 2>/dev/null)
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 
-.PHONY: all deps build run test test-sanitize cli bench clean
+.PHONY: all deps build run test test-sanitize cli bench format clean
 
 all: build
 
@@ -51,6 +51,11 @@ bench: deps $(BUILD_DIR)/build.ninja
 	@grep -qx 'BRX_BUILD_BENCH:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt || cmake $(BUILD_DIR) -DBRX_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	bash bench/run.sh --build $(BUILD_DIR) $(BENCH_ARGS)
+
+# Lays out every C++ file of src/, tests/, fuzz/ and bench/ by .clang-format
+# (clang-format 14); scripts/check-format.sh alone lists the files out of layout.
+format: deps
+	bash scripts/check-format.sh --fix
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
