@@ -104,6 +104,15 @@ std::vector<TResultNodeRec> makeRows(int rows)
     return batch;
 }
 
+// Waits until the window is on the (offscreen) screen; says so when it never is.
+bool shown(QWidget *window)
+{
+    if (QTest::qWaitForWindowExposed(window))
+        return true;
+    std::fprintf(stderr, "the window was never shown\n");
+    return false;
+}
+
 int benchList(int rows)
 {
     LinuxPlatformServices platform;
@@ -115,7 +124,8 @@ int benchList(int rows)
     form.resize(1280, 800);
     form.AutoHideColumns(smTrueDuplicate);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!shown(&form))
+        return 1;
     QTreeView *view = form.list();
 
     QElapsedTimer t;
@@ -193,7 +203,8 @@ int benchSearch(const QString &folder)
     window.options().isPlaySoundAfterSearch = false;
     window.resize(1100, 760);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!shown(&window))
+        return 1;
     window.folderTree().setChecked(folder, true);
 
     // A timer that should fire every 5 ms: the longest gap between two of
@@ -258,7 +269,8 @@ int takeShots(const QString &out, const QString &folder, int mode)
     window.options().isPlaySoundAfterSearch = false;
     window.resize(1100, 760);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!shown(&window))
+        return 1;
     window.selectMode(quint8(mode));
     window.folderTree().setChecked(folder, true);
     QTest::qWait(300);
@@ -376,7 +388,8 @@ int benchThumbs(int rows, int pictures)
     form.resize(1280, 900);
     form.AutoHideColumns(smPicture);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!shown(&form))
+        return 1;
     QTreeView *view = form.list();
     model.appendGroupingResult(std::move(batch));
     form.showPerformSearch(false);

@@ -25,6 +25,13 @@ long peakRssMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// 2023-05-11 14:00:00 plus step two-second steps (0 to 999), as a DOS
+// date-time: the reader refuses dates that name no real moment.
+quint32 dosDateTime(int step)
+{
+    return 0x56AB7000u | quint32((step / 30) << 5) | quint32(step % 30);
+}
+
 // Rows as a search of a big photo and music collection leaves them: groups
 // of two to four files under a few hundred folders.
 TSessionData makeSession(int rows, quint8 mode)
@@ -44,7 +51,7 @@ TSessionData makeSession(int rows, quint8 mode)
                      .arg(i % 400)
                      .arg(i, 7, 10, QLatin1Char('0'));
         r.Size = 1000000 + (group % 5000) * 4096;
-        r.FileDate = 0x56AB7410 + quint32(group % 1000);
+        r.FileDate = dosDateTime(group % 1000);
         r.GroupId = group;
         r.setState(rsChecked, i % 3 != 0);
         if (mode == smMp3)

@@ -10,7 +10,7 @@ packages=(
   libtag1-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libgraphicsmagick1-dev zlib1g-dev libsqlite3-dev libsimpleini-dev libxxhash-dev
   libgtest-dev libbenchmark-dev
   dbus-daemon adwaita-icon-theme
-  ccache
+  ccache clang-format
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi fonts-dejavu-core
   qt6-qpa-plugins libqt6svg6 lame
   scdoc bash-completion zsh fish

@@ -409,7 +409,8 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
         for (size_t j = k; j < end; ++j) {
             const size_t i = order[j];
             auto same = std::find_if(bucket.begin(), bucket.end(), [&](const auto &g) {
-                return std::memcmp(data[g.first], data[i], size_t(length)) == 0;
+                // Parts of no length have no buffer (memcmp must not get a null pointer).
+                return length == 0 || std::memcmp(data[g.first], data[i], size_t(length)) == 0;
             });
             if (same == bucket.end())
                 bucket.push_back({i, Group{{readable[i]}, group.crc}});

@@ -27,12 +27,16 @@ const PictureModule *PictureModule::instance(QString *error)
     static PictureModule module;
     static QString failure;
     static bool loaded = false;
+    // The module stays loaded for the life of the process; held here, its
+    // QLibrary is not taken for a leak (LeakSanitizer).
+    static QLibrary *library = nullptr;
     std::call_once(once, [] {
         for (const QString &name : candidates()) {
-            auto *library = new QLibrary(name); // kept loaded for the life of the process
+            library = new QLibrary(name);
             if (!library->load()) {
                 failure = library->errorString();
                 delete library;
+                library = nullptr;
                 continue;
             }
             module.collectPictureData = reinterpret_cast<PhaseFn>(library->resolve("brx_collectPictureData"));

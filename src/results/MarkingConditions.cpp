@@ -111,7 +111,8 @@ void SetAllFolderChecks(std::vector<TFolderNode> &roots, bool checked)
 
 QString ExtensionOf(QStringView path)
 {
-    const QStringView name = fileNamePart(path.toString());
+    const QString whole = path.toString(); // name views into it
+    const QStringView name = fileNamePart(whole);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1).toString().toLower();
 }

@@ -272,6 +272,9 @@ void TestCliSearch::unreadableFoldersAreNamed()
 
 void TestCliSearch::memoryShortage()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves far more address space than any of these limits");
+#endif
     // Three large identical files (sparse: no disk used); under tighter and
     // tighter address-space limits the program either finishes or fails with
     // a message, never ends by a signal.

@@ -61,7 +61,8 @@ struct Fixture
         program.file(QStringLiteral("tada.wav"), "RIFF");
         // The shipped file-type menus, for the "Add" button.
         const QString shipped = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
-        for (const QString &menu : { "extension.ext", "picture.ext", "music.ext" })
+        for (const QLatin1String menu :
+            { QLatin1String("extension.ext"), QLatin1String("picture.ext"), QLatin1String("music.ext") })
             QFile::copy(shipped + QLatin1Char('/') + menu, program.path(menu));
         TMainWindowEnv env;
         env.platform = &platform;
@@ -462,9 +463,9 @@ void TestMainForm::resultKeysWhileProcessShows()
     const auto press = [&](QWidget *focus) {
         QList<int> ran;
         for (const auto &[action, key] : keys) {
-            // The window is active again after a dialog.
+            // The window is active again after a dialog (when it is not, the counts below show it).
             w.activateWindow();
-            QTest::qWaitForWindowActive(&w);
+            (void)QTest::qWaitForWindowActive(&w);
             focus->setFocus();
             QSignalSpy triggered(action, &QAction::triggered);
             QTest::keyClick(focus, key.key(), key.keyboardModifiers());
