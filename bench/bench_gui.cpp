@@ -13,19 +13,18 @@
 //                            folder, one hard link per row so that every row is a
 //                            file of its own; scrolled frame by frame while the
 //                            thumbnails arrive
-#include "gui/main/mainForm.h"
+#include "config/ApplicationOption.h"
 #include "config/Clock.h"
 #include "config/FolderTreeModel.h"
 #include "config/LinuxPlatformServices.h"
-#include "config/ApplicationOption.h"
 #include "config/Prompts.h"
+#include "gui/main/mainForm.h"
+#include "gui/results/checkContentMainForm.h"
 #include "results/Info.h"
 #include "results/Previews.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
-#include "gui/results/checkContentMainForm.h"
 
-#include <cstdlib>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -34,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdlib>
 
 #include <QDir>
 #include <QImage>
@@ -41,8 +41,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <ctime>
+#include <random>
 #include <unistd.h>
 
 using namespace brx;
@@ -53,11 +53,18 @@ namespace {
 class SilentPrompts final : public IPrompts
 {
 public:
-    void information(const QString &, const QString &) override {}
-    void warning(const QString &, const QString &) override {}
-    void error(const QString &text, const QString &) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    PromptButton ask(const QString &, const QString &, PromptButtons, PromptIcon) override { return PromptButton::No; }
-    AlwaysAnswer askWithAlways(const QString &, const QString &, const QString &, PromptButtons, PromptIcon) override
+    void information(const QString &, const QString &) override { }
+    void warning(const QString &, const QString &) override { }
+    void error(const QString &text, const QString &) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    PromptButton ask(const QString &, const QString &, PromptButtons, PromptIcon) override
+    {
+        return PromptButton::No;
+    }
+    AlwaysAnswer askWithAlways(
+        const QString &, const QString &, const QString &, PromptButtons, PromptIcon) override
     {
         return { PromptButton::No, false };
     }
@@ -142,14 +149,16 @@ int benchList(int rows)
     form.updateAllAction();
     const double counted = ms(t);
     paintNow(view);
-    std::printf("end of search to list shown: %.0f ms (batch in %.0f ms, statistics %.0f ms, first paint %.0f ms)\n",
+    std::printf(
+        "end of search to list shown: %.0f ms (batch in %.0f ms, statistics %.0f ms, first paint %.0f ms)\n",
         ms(t), moved, counted - moved, ms(t) - counted);
     std::printf("rows: %d, %s\n", model.rowCount(), qPrintable(form.statisticsText()));
 
     QHeaderView *header = view->header();
     auto click = [&](int tag, const char *what) {
         const int column = columnOfTag(tag);
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QElapsedTimer c;
         c.start();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -180,8 +189,8 @@ int benchList(int rows)
         paintNow(view);
         worst = std::max(worst, ms(one));
     }
-    std::printf("scrolling: %d repaints, %.2f ms each on average, %.1f ms the slowest (%.0f frames/s)\n", steps,
-        ms(s) / steps, worst, steps * 1000.0 / ms(s));
+    std::printf("scrolling: %d repaints, %.2f ms each on average, %.1f ms the slowest (%.0f frames/s)\n",
+        steps, ms(s) / steps, worst, steps * 1000.0 / ms(s));
     return 0;
 }
 
@@ -229,7 +238,8 @@ int benchSearch(const QString &folder)
             if (std::getenv("BRX_BENCH_GAPS"))
                 std::fprintf(stderr, "gap %.1f ms ending at %.2f s, during \"%s\" (%s)\n", double(gap) / 1e6,
                     double(total.nsecsElapsed()) / 1e9,
-                    window.linkedForm() ? qPrintable(window.linkedForm()->windowTitle()) : "no progress window",
+                    window.linkedForm() ? qPrintable(window.linkedForm()->windowTitle())
+                                        : "no progress window",
                     qPrintable(window.operationText()));
         }
         since.restart();
@@ -318,8 +328,8 @@ struct FrameTimes
     }
     void print(const char *what)
     {
-        std::printf("  %-34s %6zu frames  mean %6.2f ms  p50 %6.2f  p99 %6.2f  worst %7.2f ms\n", what, ms.size(),
-            mean(), at(0.5), at(0.99), at(1.0));
+        std::printf("  %-34s %6zu frames  mean %6.2f ms  p50 %6.2f  p99 %6.2f  worst %7.2f ms\n", what,
+            ms.size(), mean(), at(0.5), at(0.99), at(1.0));
     }
 };
 
@@ -332,7 +342,8 @@ QImage benchPicture(int seed)
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 10; ++i) {
         painter.setBrush(QColor::fromHsv(int(rng() % 360), int(rng() % 256), int(rng() % 256)));
-        painter.drawEllipse(int(rng() % 1600) - 200, int(rng() % 1200) - 200, 100 + int(rng() % 700), 100 + int(rng() % 600));
+        painter.drawEllipse(
+            int(rng() % 1600) - 200, int(rng() % 1200) - 200, 100 + int(rng() % 700), 100 + int(rng() % 600));
     }
     painter.setPen(Qt::white);
     QFont font = painter.font();
@@ -371,7 +382,8 @@ int benchThumbs(int rows, int pictures)
         rec.tail().PicHeight = 1200;
         batch.push_back(std::move(rec));
     }
-    std::printf("generated %d pictures (1600 x 1200 JPEG) and %d rows (hard links) in %.0f ms\n", pictures, rows, ms(t));
+    std::printf("generated %d pictures (1600 x 1200 JPEG) and %d rows (hard links) in %.0f ms\n", pictures,
+        rows, ms(t));
 
     LinuxPlatformServices platform;
     SilentPrompts prompts;
@@ -516,7 +528,8 @@ int main(int argc, char *argv[])
     if (args.size() >= 3 && args[1] == QLatin1String("search"))
         return benchSearch(args[2]);
     if (args.size() >= 2 && args[1] == QLatin1String("thumbs"))
-        return benchThumbs(args.size() >= 3 ? args[2].toInt() : 100'000, args.size() >= 4 ? args[3].toInt() : 400);
+        return benchThumbs(
+            args.size() >= 3 ? args[2].toInt() : 100'000, args.size() >= 4 ? args[3].toInt() : 400);
     if (args.size() >= 4 && args[1] == QLatin1String("shots"))
         return takeShots(args[2], args[3], args.size() >= 5 ? args[4].toInt() : 0);
     std::fprintf(stderr, "usage: bench_gui list [ROWS] | search DIR | shots OUT DIR [MODE]\n");

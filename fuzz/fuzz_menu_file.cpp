@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a file-type menu file must load without a crash.
-#include "storage/FileTypeMenu.h"
 #include "config/TextFile.h"
+#include "storage/FileTypeMenu.h"
 
 #include <QByteArray>
 

@@ -1,10 +1,10 @@
+#include "config/Clock.h"
+#include "config/DataFolders.h"
+#include "gui/main/mainForm.h"
 #include "gui/widgets/AccessibleTabBar.h"
 #include "gui/widgets/DesktopPlatformServices.h"
 #include "gui/widgets/DialogPrompts.h"
 #include "gui/widgets/ProgramIcon.h"
-#include "gui/main/mainForm.h"
-#include "config/Clock.h"
-#include "config/DataFolders.h"
 
 #include <QApplication>
 

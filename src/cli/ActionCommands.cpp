@@ -1,29 +1,29 @@
 #include "cli/ActionCommands.h"
 
+#include "cli/CliPlatformServices.h"
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
 #include "config/ApplicationOption.h"
 #include "config/Clock.h"
 #include "config/DataFolders.h"
 #include "config/DateTime.h"
-#include "cli/CliPlatformServices.h"
 #include "config/PathText.h"
 #include "config/Prompts.h"
 #include "config/SizeText.h"
 #include "engine/SearchAborted.h"
+#include "results/ActionJournal.h"
 #include "results/ActionLock.h"
 #include "results/FileActions.h"
-#include "results/HeldPath.h"
 #include "results/FileSizeText.h"
+#include "results/HeldPath.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
 #include "results/ResultList.h"
+#include "results/SessionLog.h"
 #include "results/UndoMoves.h"
-#include "results/ActionJournal.h"
 #include "storage/LifetimeCounter.h"
 #include "storage/SessionData.h"
-#include "results/SessionLog.h"
 #include "storage/saveLoadDoc.h"
 
 #include <QCommandLineParser>
@@ -190,7 +190,8 @@ struct OpenSession
         if (lock.TryAcquire(&error))
             return true;
         if (error == QLatin1String(ActionBusyText)) {
-            std::fprintf(stderr, "duplicate-finder-cli %s: waiting for another file action to finish...\n", command);
+            std::fprintf(
+                stderr, "duplicate-finder-cli %s: waiting for another file action to finish...\n", command);
             if (lock.Acquire(&error))
                 return true;
         }
@@ -276,7 +277,8 @@ bool parseOne(const char *command, QCommandLineParser &parser, const QStringList
     }
     if (parser.positionalArguments().size() > (withRule ? 2 : 1)) {
         code = fail(command,
-            QStringLiteral("give one session FILE; \"%1\" is one too many").arg(parser.positionalArguments().last()),
+            QStringLiteral("give one session FILE; \"%1\" is one too many")
+                .arg(parser.positionalArguments().last()),
             exitUsage);
         return false;
     }

@@ -17,7 +17,8 @@ QString jsonPathFields(const QString &path)
 {
     QString fields = QStringLiteral("\"path\":") + jsonString(DisplayText(path));
     if (HasRawBytes(path))
-        fields += QStringLiteral(",\"path_bytes\":\"") + QString::fromLatin1(TextToPath(path).toBase64()) + QLatin1Char('"');
+        fields += QStringLiteral(",\"path_bytes\":\"") + QString::fromLatin1(TextToPath(path).toBase64())
+            + QLatin1Char('"');
     return fields;
 }
 
@@ -38,15 +39,29 @@ void writeJsonPathFields(Writer &out, QByteArrayView path)
         out << QByteArrayView(data + plain, i - plain);
         plain = i + 1;
         switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\n': out << "\\n"; break;
-        case '\r': out << "\\r"; break;
-        case '\t': out << "\\t"; break;
-        case '\b': out << "\\b"; break;
-        case '\f': out << "\\f"; break;
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
+        case '\b':
+            out << "\\b";
+            break;
+        case '\f':
+            out << "\\f";
+            break;
         default: {
-            const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF], 0};
+            const char escaped[] = { '\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF], 0 };
             out << escaped;
         }
         }
@@ -59,7 +74,9 @@ QString csvPathBytes(const QString &path)
     return HasRawBytes(path) ? QString::fromLatin1(TextToPath(path).toBase64()) : QString();
 }
 
-Writer::Writer(FILE *stream, QByteArray *sink) : m_stream(stream), m_sink(sink)
+Writer::Writer(FILE *stream, QByteArray *sink)
+    : m_stream(stream)
+    , m_sink(sink)
 {
     m_buffer.reserve(kFlushAt + 4096);
 }
@@ -116,10 +133,12 @@ Writer &Writer::operator<<(const IsoDate &date)
 {
     const uint32_t d = date.dos >> 16;
     const uint32_t t = date.dos & 0xFFFF;
-    const unsigned fields[6] = {(d >> 9) + 1980, (d >> 5) & 0x0F, d & 0x1F, t >> 11, (t >> 5) & 0x3F, (t & 0x1F) * 2};
-    char text[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0', '0', ':', '0', '0', ':', '0', '0'};
-    const int at[6] = {0, 5, 8, 11, 14, 17};
-    const int width[6] = {4, 2, 2, 2, 2, 2};
+    const unsigned fields[6]
+        = { (d >> 9) + 1980, (d >> 5) & 0x0F, d & 0x1F, t >> 11, (t >> 5) & 0x3F, (t & 0x1F) * 2 };
+    char text[19]
+        = { '0', '0', '0', '0', '-', '0', '0', '-', '0', '0', 'T', '0', '0', ':', '0', '0', ':', '0', '0' };
+    const int at[6] = { 0, 5, 8, 11, 14, 17 };
+    const int width[6] = { 4, 2, 2, 2, 2, 2 };
     for (int i = 0; i < 6; ++i) {
         unsigned v = fields[i];
         for (int k = width[i] - 1; k >= 0; --k, v /= 10)
@@ -152,13 +171,27 @@ QString jsonString(const QString &text)
     out += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -175,7 +208,7 @@ QString isoFromDosDateTime(uint32_t dos)
     QByteArray text;
     {
         Writer w(nullptr, &text);
-        w << IsoDate{dos};
+        w << IsoDate { dos };
     }
     return QString::fromLatin1(text);
 }

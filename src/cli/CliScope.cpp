@@ -15,24 +15,31 @@ namespace brx::cli {
 
 namespace {
 
-const QCommandLineOption hiddenOption(QStringLiteral("hidden"), QStringLiteral("Consider hidden files and folders."));
+const QCommandLineOption hiddenOption(
+    QStringLiteral("hidden"), QStringLiteral("Consider hidden files and folders."));
 const QCommandLineOption systemFoldersOption(QStringLiteral("include-system-folders"),
-                                             QStringLiteral("Also search the system folders (/usr, /etc, ...)."));
-const QCommandLineOption emptyOption(QStringLiteral("include-empty"), QStringLiteral("Consider files of size 0."));
+    QStringLiteral("Also search the system folders (/usr, /etc, ...)."));
+const QCommandLineOption emptyOption(
+    QStringLiteral("include-empty"), QStringLiteral("Consider files of size 0."));
 const QCommandLineOption minSizeOption(QStringLiteral("min-size"),
-                                       QStringLiteral("Smallest size considered: bytes, or with KB, MB, GB (1024-based)."),
-                                       QStringLiteral("SIZE"));
-const QCommandLineOption maxSizeOption(QStringLiteral("max-size"), QStringLiteral("Largest size considered."),
-                                       QStringLiteral("SIZE"));
-const QCommandLineOption sinceOption(QStringLiteral("since"), QStringLiteral("Modified on or after this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
-                                     QStringLiteral("YYYY-MM-DD"));
-const QCommandLineOption untilOption(QStringLiteral("until"), QStringLiteral("Modified on or before this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
-                                     QStringLiteral("YYYY-MM-DD"));
+    QStringLiteral("Smallest size considered: bytes, or with KB, MB, GB (1024-based)."),
+    QStringLiteral("SIZE"));
+const QCommandLineOption maxSizeOption(
+    QStringLiteral("max-size"), QStringLiteral("Largest size considered."), QStringLiteral("SIZE"));
+const QCommandLineOption sinceOption(QStringLiteral("since"),
+    QStringLiteral(
+        "Modified on or after this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
+    QStringLiteral("YYYY-MM-DD"));
+const QCommandLineOption untilOption(QStringLiteral("until"),
+    QStringLiteral(
+        "Modified on or before this day. Dates are kept from 1980 on: earlier days count as 1980-01-01."),
+    QStringLiteral("YYYY-MM-DD"));
 const QCommandLineOption typesOption(QStringLiteral("types"),
-                                     QStringLiteral("File types considered, e.g. \"*.jpg;*.png\" (\"*..\": no extension)."),
-                                     QStringLiteral("PATTERNS"));
+    QStringLiteral("File types considered, e.g. \"*.jpg;*.png\" (\"*..\": no extension)."),
+    QStringLiteral("PATTERNS"));
 
-bool readSize(const QCommandLineParser &parser, const QCommandLineOption &option, qint64 &bytes, QString &error)
+bool readSize(
+    const QCommandLineParser &parser, const QCommandLineOption &option, qint64 &bytes, QString &error)
 {
     if (!parser.isSet(option))
         return true;
@@ -46,14 +53,16 @@ bool readSize(const QCommandLineParser &parser, const QCommandLineOption &option
     return true;
 }
 
-bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option, TDateTime &day, QString &error)
+bool readDay(
+    const QCommandLineParser &parser, const QCommandLineOption &option, TDateTime &day, QString &error)
 {
     if (!parser.isSet(option))
         return true;
     const QString text = parser.value(option);
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid() || date.year() < 1900) {
-        error = QStringLiteral("--%1: \"%2\" is not a date of the form YYYY-MM-DD").arg(option.names().first(), text);
+        error = QStringLiteral("--%1: \"%2\" is not a date of the form YYYY-MM-DD")
+                    .arg(option.names().first(), text);
         return false;
     }
     // File dates are kept from 1980 on, older ones as 1 January 1980: the
@@ -66,10 +75,10 @@ bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option,
 
 void CliScope::addOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({hiddenOption, systemFoldersOption, emptyOption, minSizeOption, maxSizeOption, sinceOption,
-                       untilOption, typesOption});
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Folders to search."),
-                                 QStringLiteral("FOLDER..."));
+    parser.addOptions({ hiddenOption, systemFoldersOption, emptyOption, minSizeOption, maxSizeOption,
+        sinceOption, untilOption, typesOption });
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER"), QStringLiteral("Folders to search."), QStringLiteral("FOLDER..."));
 }
 
 bool CliScope::read(const QCommandLineParser &parser, QString &error)

@@ -10,8 +10,8 @@
 namespace brx::cli {
 
 namespace {
-std::atomic<bool> interrupted{false};
-std::atomic<int> signalNumber{SIGINT};
+std::atomic<bool> interrupted { false };
+std::atomic<int> signalNumber { SIGINT };
 
 void onInterrupt(int sig)
 {

@@ -1,11 +1,11 @@
 #include "cli/ResultPrinter.h"
 
 #include "config/PathText.h"
+#include "config/SearchCriteria.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultColumns.h"
 #include "results/ResultList.h"
-#include "config/SearchCriteria.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@ namespace {
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 QString csvField(const QString &text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -43,8 +43,7 @@ QString jsonNumber(qint64 value)
     return value < 0 ? QStringLiteral("null") : QString::number(value);
 }
 
-template<typename Fn>
-void forEachGroup(const TResultList &list, Fn fn)
+template <typename Fn> void forEachGroup(const TResultList &list, Fn fn)
 {
     const auto &rows = list.rows();
     for (size_t i = 0; i < rows.size();) {
@@ -107,10 +106,10 @@ void printFdupes(const TResultList &list, Writer &out)
 void printJson(const TResultList &list, const TInfo &info, const ResultHeader &header, Writer &out)
 {
     out << "{\"mode\":" << jsonString(header.mode) << ",\"aborted\":" << (header.aborted ? "true" : "false")
-        << ",\"stats\":{\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace
-        << ",\"groups\":" << qint64(info.SrcTotalGroup) << ",\"files\":" << qint64(info.SrcResTotalFile)
-        << ",\"bytes\":" << info.SrcResTotalSpace << ",\"wasted_bytes\":" << info.SrcResWastedSpace
-        << "},\"groups\":[";
+        << ",\"stats\":{\"scanned_files\":" << qint64(info.SrcTotalFile)
+        << ",\"scanned_bytes\":" << info.SrcTotalSpace << ",\"groups\":" << qint64(info.SrcTotalGroup)
+        << ",\"files\":" << qint64(info.SrcResTotalFile) << ",\"bytes\":" << info.SrcResTotalSpace
+        << ",\"wasted_bytes\":" << info.SrcResWastedSpace << "},\"groups\":[";
     const auto &rows = list.rows();
     bool firstGroup = true;
     forEachGroup(list, [&](size_t from, size_t to) {
@@ -118,8 +117,8 @@ void printJson(const TResultList &list, const TInfo &info, const ResultHeader &h
         firstGroup = false;
         for (size_t k = from; k < to; ++k) {
             const TResultNodeRec &row = rows[k];
-            out << (k == from ? "" : ",") << '{' << jsonPathFields(row.Path) << ",\"size\":"
-                << qint64(row.Size) << ",\"modified\":\"" << IsoDate{row.FileDate} << '"';
+            out << (k == from ? "" : ",") << '{' << jsonPathFields(row.Path)
+                << ",\"size\":" << qint64(row.Size) << ",\"modified\":\"" << IsoDate { row.FileDate } << '"';
             const TResultTail &tail = row.tail();
             if (header.searchMode == smMp3) {
                 out << ",\"artist\":" << jsonString(tail.Artist) << ",\"title\":" << jsonString(tail.Title)
@@ -150,7 +149,7 @@ void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
 {
     // A last column with the bytes of names that are not UTF-8, when there are any.
     const bool rawNames = std::any_of(list.rows().begin(), list.rows().end(),
-                                      [](const TResultNodeRec &row) { return HasRawBytes(row.Path); });
+        [](const TResultNodeRec &row) { return HasRawBytes(row.Path); });
     out << "group,path,size,modified";
     if (withMarks)
         out << ",marked";
@@ -163,13 +162,13 @@ void printCsv(const TResultList &list, quint8 mode, bool withMarks, Writer &out)
     out << '\n';
     for (const TResultNodeRec &row : list.rows()) {
         out << qint64(row.GroupId) << ',' << csvField(DisplayText(row.Path)) << ',' << qint64(row.Size) << ','
-            << IsoDate{row.FileDate};
+            << IsoDate { row.FileDate };
         if (withMarks)
             out << (row.isMarked() ? ",1" : ",0");
         const TResultTail &tail = row.tail();
         if (mode == smMp3) {
-            out << ',' << csvField(tail.Artist) << ',' << csvField(tail.Title) << ',' << csvField(tail.Album) << ','
-                << (tail.Bitrate < 0 ? QString() : QString::number(tail.Bitrate)) << ','
+            out << ',' << csvField(tail.Artist) << ',' << csvField(tail.Title) << ',' << csvField(tail.Album)
+                << ',' << (tail.Bitrate < 0 ? QString() : QString::number(tail.Bitrate)) << ','
                 << (tail.TrackLength < 0 ? QString() : QString::number(tail.TrackLength));
         } else if (mode == smPicture) {
             out << ',' << qint64(tail.PicWidth) << ',' << qint64(tail.PicHeight);
@@ -197,8 +196,8 @@ bool parseResultFormat(const QString &text, ResultFormat &format)
     return true;
 }
 
-void printResult(const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format,
-                 Writer &out)
+void printResult(
+    const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format, Writer &out)
 {
     switch (format) {
     case ResultFormat::Text:

@@ -19,11 +19,11 @@ bool parseResultFormat(const QString &text, ResultFormat &format);
 
 struct ResultHeader
 {
-    QString mode;      // "true-duplicates", "similar-names", "mp3", "pictures"
+    QString mode; // "true-duplicates", "similar-names", "mp3", "pictures"
     quint8 searchMode = 0;
     bool aborted = false;
     QString totalsText; // the list's totals text, for the text format
-    QString report;     // the search report, when asked for
+    QString report; // the search report, when asked for
     // A session shown: its criteria in a few lines, the marks of the rows and its log.
     bool withMarks = false;
     QString summary;
@@ -31,7 +31,7 @@ struct ResultHeader
 };
 
 // Prints the rows of a result list in their order.
-void printResult(const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format,
-                 Writer &out);
+void printResult(
+    const TResultList &list, const TInfo &info, const ResultHeader &header, ResultFormat format, Writer &out);
 
 } // namespace brx::cli

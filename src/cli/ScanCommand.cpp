@@ -18,7 +18,7 @@ namespace {
 void printText(const TScannedList &files, const TInfo &info, Writer &out)
 {
     for (const ScannedRecPtr &f : files)
-        out << qint64(f->Size) << '\t' << IsoDate{f->FileDate} << '\t' << f->Path() << '\n';
+        out << qint64(f->Size) << '\t' << IsoDate { f->FileDate } << '\t' << f->Path() << '\n';
     out << qint64(info.SrcTotalFile) << " files, " << info.SrcTotalSpace << " bytes\n";
 }
 
@@ -29,11 +29,11 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
     for (const ScannedRecPtr &f : files) {
         out << (first ? "\n" : ",\n") << '{';
         writeJsonPathFields(out, f->Path());
-        out << ",\"size\":" << qint64(f->Size) << ",\"modified\":\"" << IsoDate{f->FileDate} << "\"}";
+        out << ",\"size\":" << qint64(f->Size) << ",\"modified\":\"" << IsoDate { f->FileDate } << "\"}";
         first = false;
     }
-    out << "],\n\"scanned_files\":" << qint64(info.SrcTotalFile) << ",\"scanned_bytes\":" << info.SrcTotalSpace
-        << "}\n";
+    out << "],\n\"scanned_files\":" << qint64(info.SrcTotalFile)
+        << ",\"scanned_bytes\":" << info.SrcTotalSpace << "}\n";
 }
 
 } // namespace
@@ -41,15 +41,16 @@ void printJson(const TScannedList &files, const TInfo &info, Writer &out)
 int runScan(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "List the files that a true-duplicate search would consider in the given folders."));
+    parser.setApplicationDescription(
+        QStringLiteral("List the files that a true-duplicate search would consider in the given folders."));
     parser.addHelpOption();
     CliScope::addOptions(parser);
-    const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output: text (default) or json."),
-                                          QStringLiteral("text|json"), QStringLiteral("text"));
-    const QCommandLineOption progressOption(QStringLiteral("progress"),
-                                            QStringLiteral("Show progress on stderr even when it is no terminal."));
-    parser.addOptions({formatOption, progressOption});
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+        QStringLiteral("Output: text (default) or json."), QStringLiteral("text|json"),
+        QStringLiteral("text"));
+    const QCommandLineOption progressOption(
+        QStringLiteral("progress"), QStringLiteral("Show progress on stderr even when it is no terminal."));
+    parser.addOptions({ formatOption, progressOption });
 
     QString error;
     if (!parseCommand(parser, args, error)) {
@@ -60,7 +61,8 @@ int runScan(const QStringList &args)
         parser.showHelp(exitOk);
     const QString format = parser.value(formatOption);
     if (format != QLatin1String("text") && format != QLatin1String("json")) {
-        std::fprintf(stderr, "duplicate-finder-cli scan: --format: unknown format \"%s\"\n", qPrintable(format));
+        std::fprintf(
+            stderr, "duplicate-finder-cli scan: --format: unknown format \"%s\"\n", qPrintable(format));
         return exitUsage;
     }
     CliScope scope;

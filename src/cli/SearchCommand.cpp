@@ -5,10 +5,9 @@
 #include "cli/Interrupt.h"
 #include "cli/ResultPrinter.h"
 #include "cli/SessionCommands.h"
-#include "config/SaveTarget.h"
-#include "storage/SessionData.h"
 #include "config/ApplicationOption.h"
 #include "config/DataFolders.h"
+#include "config/SaveTarget.h"
 #include "config/SystemFolders.h"
 #include "engine/EngineSettings.h"
 #include "engine/FolderEntries.h"
@@ -16,6 +15,7 @@
 #include "engine/SearchController.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
+#include "storage/SessionData.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -53,67 +53,79 @@ QStringList sessionFolders(QStringList folders)
 
 struct SearchOptions
 {
-    QCommandLineOption mode{QStringLiteral("mode"),
-                            QStringLiteral("Search mode: true (byte-identical, the default), name, mp3 or picture."),
-                            QStringLiteral("true|name|mp3|picture"), QStringLiteral("true")};
-    QCommandLineOption sameName{QStringLiteral("same-name"), QStringLiteral("Duplicates also have the same name.")};
-    QCommandLineOption sameType{QStringLiteral("same-type"), QStringLiteral("Duplicates also have the same type.")};
-    QCommandLineOption sameDate{QStringLiteral("same-date"),
-                                QStringLiteral("Duplicates also have the same modification time.")};
-    QCommandLineOption noContent{QStringLiteral("no-content"),
-                                 QStringLiteral("Compare attributes only, not the contents (then --same-size is on).")};
-    QCommandLineOption sameSize{QStringLiteral("same-size"), QStringLiteral("Duplicates have the same size.")};
-    QCommandLineOption noSameSize{QStringLiteral("no-same-size"),
-                                  QStringLiteral("With --no-content: sizes may differ.")};
-    QCommandLineOption nameSim{QStringLiteral("name-sim"),
-                               QStringLiteral("Mode name: name similarity at least PCT percent (10-100, default 100)."),
-                               QStringLiteral("PCT"), QStringLiteral("100")};
-    QCommandLineOption noName{QStringLiteral("no-name"), QStringLiteral("Mode name: do not compare names.")};
-    QCommandLineOption artistSim{QStringLiteral("artist-sim"), QStringLiteral("Mode mp3: artist similarity at least PCT."),
-                                 QStringLiteral("PCT"), QStringLiteral("100")};
-    QCommandLineOption titleSim{QStringLiteral("title-sim"), QStringLiteral("Mode mp3: title similarity at least PCT."),
-                                QStringLiteral("PCT"), QStringLiteral("100")};
-    QCommandLineOption albumSim{QStringLiteral("album-sim"), QStringLiteral("Mode mp3: album similarity at least PCT."),
-                                QStringLiteral("PCT"), QStringLiteral("100")};
-    QCommandLineOption noArtist{QStringLiteral("no-artist"), QStringLiteral("Mode mp3: leave the artist out.")};
-    QCommandLineOption noTitle{QStringLiteral("no-title"), QStringLiteral("Mode mp3: leave the title out.")};
-    QCommandLineOption noAlbum{QStringLiteral("no-album"), QStringLiteral("Mode mp3: leave the album out.")};
-    QCommandLineOption picSim{QStringLiteral("pic-sim"),
-                              QStringLiteral("Mode picture: visual similarity at least PCT (10-100, default 100)."),
-                              QStringLiteral("PCT"), QStringLiteral("100")};
-    QCommandLineOption noVisual{QStringLiteral("no-visual"), QStringLiteral("Mode picture: do not compare the looks.")};
-    QCommandLineOption sameDimension{QStringLiteral("same-dimension"),
-                                     QStringLiteral("Mode picture: the same number of pixels.")};
-    QCommandLineOption protect{QStringLiteral("protect"),
-                               QStringLiteral("A protected folder: its files can never be marked (may repeat)."),
-                               QStringLiteral("FOLDER")};
-    QCommandLineOption format{QStringLiteral("format"), QStringLiteral("Output: text (default), fdupes, json or csv."),
-                              QStringLiteral("text|fdupes|json|csv"), QStringLiteral("text")};
-    QCommandLineOption progress{QStringLiteral("progress"),
-                                QStringLiteral("Show progress on stderr even when it is no terminal.")};
-    QCommandLineOption reportText{QStringLiteral("report-text"), QStringLiteral("Print the search report too.")};
-    QCommandLineOption save{QStringLiteral("save"),
-                            QStringLiteral("Save the session (folders are then taken as absolute paths)."),
-                            QStringLiteral("FILE.brx")};
-    QCommandLineOption report{QStringLiteral("report"), QStringLiteral("Write the session as an HTML report."),
-                              QStringLiteral("FILE.htm")};
-    QCommandLineOption noCache{QStringLiteral("no-cache"),
-                               QStringLiteral("Neither use nor keep the digests of earlier searches.")};
-    QCommandLineOption readsInFlight{QStringLiteral("reads-in-flight"),
-                                     QStringLiteral("Reads of file contents kept in flight at once (default 16; "
-                                                    "1 or 2 for a spinning disk)."),
-                                     QStringLiteral("N"), QStringLiteral("16")};
-    QCommandLineOption readMemory{QStringLiteral("read-memory"),
-                                  QStringLiteral("Memory for the contents being compared, all reads together, "
-                                                 "in MB (default 8)."),
-                                  QStringLiteral("MB"), QStringLiteral("8")};
+    QCommandLineOption mode { QStringLiteral("mode"),
+        QStringLiteral("Search mode: true (byte-identical, the default), name, mp3 or picture."),
+        QStringLiteral("true|name|mp3|picture"), QStringLiteral("true") };
+    QCommandLineOption sameName { QStringLiteral("same-name"),
+        QStringLiteral("Duplicates also have the same name.") };
+    QCommandLineOption sameType { QStringLiteral("same-type"),
+        QStringLiteral("Duplicates also have the same type.") };
+    QCommandLineOption sameDate { QStringLiteral("same-date"),
+        QStringLiteral("Duplicates also have the same modification time.") };
+    QCommandLineOption noContent { QStringLiteral("no-content"),
+        QStringLiteral("Compare attributes only, not the contents (then --same-size is on).") };
+    QCommandLineOption sameSize { QStringLiteral("same-size"),
+        QStringLiteral("Duplicates have the same size.") };
+    QCommandLineOption noSameSize { QStringLiteral("no-same-size"),
+        QStringLiteral("With --no-content: sizes may differ.") };
+    QCommandLineOption nameSim { QStringLiteral("name-sim"),
+        QStringLiteral("Mode name: name similarity at least PCT percent (10-100, default 100)."),
+        QStringLiteral("PCT"), QStringLiteral("100") };
+    QCommandLineOption noName { QStringLiteral("no-name"),
+        QStringLiteral("Mode name: do not compare names.") };
+    QCommandLineOption artistSim { QStringLiteral("artist-sim"),
+        QStringLiteral("Mode mp3: artist similarity at least PCT."), QStringLiteral("PCT"),
+        QStringLiteral("100") };
+    QCommandLineOption titleSim { QStringLiteral("title-sim"),
+        QStringLiteral("Mode mp3: title similarity at least PCT."), QStringLiteral("PCT"),
+        QStringLiteral("100") };
+    QCommandLineOption albumSim { QStringLiteral("album-sim"),
+        QStringLiteral("Mode mp3: album similarity at least PCT."), QStringLiteral("PCT"),
+        QStringLiteral("100") };
+    QCommandLineOption noArtist { QStringLiteral("no-artist"),
+        QStringLiteral("Mode mp3: leave the artist out.") };
+    QCommandLineOption noTitle { QStringLiteral("no-title"),
+        QStringLiteral("Mode mp3: leave the title out.") };
+    QCommandLineOption noAlbum { QStringLiteral("no-album"),
+        QStringLiteral("Mode mp3: leave the album out.") };
+    QCommandLineOption picSim { QStringLiteral("pic-sim"),
+        QStringLiteral("Mode picture: visual similarity at least PCT (10-100, default 100)."),
+        QStringLiteral("PCT"), QStringLiteral("100") };
+    QCommandLineOption noVisual { QStringLiteral("no-visual"),
+        QStringLiteral("Mode picture: do not compare the looks.") };
+    QCommandLineOption sameDimension { QStringLiteral("same-dimension"),
+        QStringLiteral("Mode picture: the same number of pixels.") };
+    QCommandLineOption protect { QStringLiteral("protect"),
+        QStringLiteral("A protected folder: its files can never be marked (may repeat)."),
+        QStringLiteral("FOLDER") };
+    QCommandLineOption format { QStringLiteral("format"),
+        QStringLiteral("Output: text (default), fdupes, json or csv."),
+        QStringLiteral("text|fdupes|json|csv"), QStringLiteral("text") };
+    QCommandLineOption progress { QStringLiteral("progress"),
+        QStringLiteral("Show progress on stderr even when it is no terminal.") };
+    QCommandLineOption reportText { QStringLiteral("report-text"),
+        QStringLiteral("Print the search report too.") };
+    QCommandLineOption save { QStringLiteral("save"),
+        QStringLiteral("Save the session (folders are then taken as absolute paths)."),
+        QStringLiteral("FILE.brx") };
+    QCommandLineOption report { QStringLiteral("report"),
+        QStringLiteral("Write the session as an HTML report."), QStringLiteral("FILE.htm") };
+    QCommandLineOption noCache { QStringLiteral("no-cache"),
+        QStringLiteral("Neither use nor keep the digests of earlier searches.") };
+    QCommandLineOption readsInFlight { QStringLiteral("reads-in-flight"),
+        QStringLiteral("Reads of file contents kept in flight at once (default 16; "
+                       "1 or 2 for a spinning disk)."),
+        QStringLiteral("N"), QStringLiteral("16") };
+    QCommandLineOption readMemory { QStringLiteral("read-memory"),
+        QStringLiteral("Memory for the contents being compared, all reads together, "
+                       "in MB (default 8)."),
+        QStringLiteral("MB"), QStringLiteral("8") };
 
     QList<QCommandLineOption> all() const
     {
-        return {mode,      sameName, sameType, sameDate, noContent, sameSize,      noSameSize, nameSim,
-                noName,    artistSim, titleSim, albumSim, noArtist, noTitle,       noAlbum,    picSim,
-                noVisual,  sameDimension, protect, format, progress, reportText, save, report, noCache,
-                readsInFlight, readMemory};
+        return { mode, sameName, sameType, sameDate, noContent, sameSize, noSameSize, nameSim, noName,
+            artistSim, titleSim, albumSim, noArtist, noTitle, noAlbum, picSim, noVisual, sameDimension,
+            protect, format, progress, reportText, save, report, noCache, readsInFlight, readMemory };
     }
 };
 
@@ -123,27 +135,28 @@ struct ModeName
     quint8 mode;
     const char *json;
 };
-constexpr ModeName modeNames[] = {{"true", smTrueDuplicate, "true-duplicates"},
-                                  {"name", smSimilarName, "similar-names"},
-                                  {"mp3", smMp3, "mp3"},
-                                  {"picture", smPicture, "pictures"}};
+constexpr ModeName modeNames[]
+    = { { "true", smTrueDuplicate, "true-duplicates" }, { "name", smSimilarName, "similar-names" },
+          { "mp3", smMp3, "mp3" }, { "picture", smPicture, "pictures" } };
 
 // A percentage option, 10 to 100.
-bool readPercent(const QCommandLineParser &parser, const QCommandLineOption &option, int &percent, QString &error)
+bool readPercent(
+    const QCommandLineParser &parser, const QCommandLineOption &option, int &percent, QString &error)
 {
     bool ok = false;
     const QString text = parser.value(option);
     percent = text.toInt(&ok);
     if (!ok || percent < 10 || percent > 100) {
-        error = QStringLiteral("--%1: \"%2\" is no percentage from 10 to 100").arg(option.names().first(), text);
+        error = QStringLiteral("--%1: \"%2\" is no percentage from 10 to 100")
+                    .arg(option.names().first(), text);
         return false;
     }
     return true;
 }
 
 // The criteria the options ask for; false with a usage message.
-bool readCriteria(const QCommandLineParser &parser, const SearchOptions &o, quint8 mode, TSearchCriteria &c,
-                  QString &error)
+bool readCriteria(
+    const QCommandLineParser &parser, const SearchOptions &o, quint8 mode, TSearchCriteria &c, QString &error)
 {
     c.searchMode = mode;
     c.isCompareFilename = parser.isSet(o.sameName);
@@ -208,22 +221,23 @@ void followProgress(TSearchController &controller, ProgressLine &progress)
     if (!progress.enabled())
         return;
     auto caption = std::make_shared<QString>();
-    QObject::connect(&controller, &TSearchController::fileSearchProgress, [&progress](int found, const QString &folder) {
-        progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
-    });
-    QObject::connect(&controller, &TSearchController::phaseStarted, [&progress, caption](bool, const QString &c) {
-        *caption = c;
-        progress.show(c);
-    });
-    QObject::connect(&controller, &TSearchController::phaseProgress, [&progress, caption](qint64 total, qint64 done) {
-        progress.show(QStringLiteral("%1  %2/%3").arg(*caption).arg(done).arg(total));
-    });
-    QObject::connect(&controller, &TSearchController::comparisonStarted, [&progress] {
-        progress.show(QStringLiteral("Comparing content"));
-    });
-    QObject::connect(&controller, &TSearchController::checkContentProgress, [&progress](int percent) {
-        progress.show(QStringLiteral("Comparing content  %1 %").arg(percent));
-    });
+    QObject::connect(
+        &controller, &TSearchController::fileSearchProgress, [&progress](int found, const QString &folder) {
+            progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
+        });
+    QObject::connect(
+        &controller, &TSearchController::phaseStarted, [&progress, caption](bool, const QString &c) {
+            *caption = c;
+            progress.show(c);
+        });
+    QObject::connect(
+        &controller, &TSearchController::phaseProgress, [&progress, caption](qint64 total, qint64 done) {
+            progress.show(QStringLiteral("%1  %2/%3").arg(*caption).arg(done).arg(total));
+        });
+    QObject::connect(&controller, &TSearchController::comparisonStarted,
+        [&progress] { progress.show(QStringLiteral("Comparing content")); });
+    QObject::connect(&controller, &TSearchController::checkContentProgress,
+        [&progress](int percent) { progress.show(QStringLiteral("Comparing content  %1 %").arg(percent)); });
 }
 
 } // namespace
@@ -259,7 +273,7 @@ int runSearch(const QStringList &args)
         return usageError(error);
     const bool keepsSession = parser.isSet(o.save) || parser.isSet(o.report);
     // A save that cannot succeed is refused before the search, not after it.
-    for (const QCommandLineOption *target : {&o.save, &o.report}) {
+    for (const QCommandLineOption *target : { &o.save, &o.report }) {
         if (!parser.isSet(*target))
             continue;
         if (!CanSaveTo(parser.value(*target), &error))
@@ -311,10 +325,10 @@ int runSearch(const QStringList &args)
     bool aborted = false;
     QString failure;
     QObject::connect(&controller, &TSearchController::searchError,
-                     [&failure](const QString &message) { failure = message; });
+        [&failure](const QString &message) { failure = message; });
     QString comparisonFailure;
     QObject::connect(&controller, &TSearchController::comparisonError,
-                     [&comparisonFailure](const QString &message) { comparisonFailure = message; });
+        [&comparisonFailure](const QString &message) { comparisonFailure = message; });
     QObject::connect(&controller, &TSearchController::searchEnded, [&aborted](bool wasAborted) {
         aborted = wasAborted;
         QCoreApplication::exit(0);
@@ -380,7 +394,7 @@ int runSearch(const QStringList &args)
         return exitFailure;
     if (!comparisonFailure.isEmpty()) {
         std::fprintf(stderr, "duplicate-finder-cli search: the comparison ended early: %s\n",
-                     qPrintable(comparisonFailure));
+            qPrintable(comparisonFailure));
         return exitFailure;
     }
     return wasInterrupted() ? interruptedExitCode() : exitOk;

@@ -9,8 +9,8 @@
 #include "storage/exporter.h"
 #include "storage/saveLoadDoc.h"
 
-#include <QFileInfo>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace brx::cli {
 
@@ -58,8 +58,8 @@ QString summaryOf(const TSessionData &s)
     add(c.isCompareFileDate, "same date");
     QString text = QStringLiteral("Mode: %1\nCriteria: %2\nFolders: %3\nFile types: %4\n")
                        .arg(modeName(c.searchMode), on.join(QStringLiteral(", ")),
-                            s.Folders.join(QStringLiteral("; ")),
-                            s.IsSearchAllFile ? QStringLiteral("All Supported Types") : s.FileType);
+                           s.Folders.join(QStringLiteral("; ")),
+                           s.IsSearchAllFile ? QStringLiteral("All Supported Types") : s.FileType);
     if (!s.ProtectedFolders.isEmpty())
         text += QStringLiteral("Protected: %1\n").arg(s.ProtectedFolders.join(QStringLiteral("; ")));
     return text;
@@ -107,7 +107,7 @@ bool saveSession(const QString &path, const TSessionData &session)
 bool saveReport(const QString &path, const TSessionData &session, const TResultList &list)
 {
     QString error;
-    if (WriteSessionReport(path, session, list.rows(), TReportOptions{}, &error))
+    if (WriteSessionReport(path, session, list.rows(), TReportOptions {}, &error))
         return true;
     fail("search", QStringLiteral("cannot write the report: %1").arg(error), exitFailure);
     return false;
@@ -116,10 +116,12 @@ bool saveReport(const QString &path, const TSessionData &session, const TResultL
 int runShow(const QStringList &args)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Print a saved session: its criteria, rows with marks and log."));
+    parser.setApplicationDescription(
+        QStringLiteral("Print a saved session: its criteria, rows with marks and log."));
     parser.addHelpOption();
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Output: text (default), fdupes, json or csv."),
-                                    QStringLiteral("text|fdupes|json|csv"), QStringLiteral("text"));
+    const QCommandLineOption format(QStringLiteral("format"),
+        QStringLiteral("Output: text (default), fdupes, json or csv."),
+        QStringLiteral("text|fdupes|json|csv"), QStringLiteral("text"));
     parser.addOption(format);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A session file (.brx or .pr2g)."));
     QString error;
@@ -129,7 +131,8 @@ int runShow(const QStringList &args)
         parser.showHelp(exitOk);
     ResultFormat resultFormat;
     if (!parseResultFormat(parser.value(format), resultFormat))
-        return fail("show", QStringLiteral("--format: unknown format \"%1\"").arg(parser.value(format)), exitUsage);
+        return fail(
+            "show", QStringLiteral("--format: unknown format \"%1\"").arg(parser.value(format)), exitUsage);
     if (parser.positionalArguments().size() != 1)
         return fail("show", QStringLiteral("give one session FILE"), exitUsage);
 
@@ -158,12 +161,14 @@ int runReport(const QStringList &args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Export a saved session as an HTML report."));
     parser.addHelpOption();
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The report to write (.htm)."),
-                                 QStringLiteral("FILE.htm"));
-    const QCommandLineOption noSearch(QStringLiteral("no-search"), QStringLiteral("Leave the search block out."));
-    const QCommandLineOption noResult(QStringLiteral("no-result"), QStringLiteral("Leave the result list out."));
+    const QCommandLineOption out(
+        QStringLiteral("out"), QStringLiteral("The report to write (.htm)."), QStringLiteral("FILE.htm"));
+    const QCommandLineOption noSearch(
+        QStringLiteral("no-search"), QStringLiteral("Leave the search block out."));
+    const QCommandLineOption noResult(
+        QStringLiteral("no-result"), QStringLiteral("Leave the result list out."));
     const QCommandLineOption noLog(QStringLiteral("no-log"), QStringLiteral("Leave the session log out."));
-    parser.addOptions({out, noSearch, noResult, noLog});
+    parser.addOptions({ out, noSearch, noResult, noLog });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A session file (.brx or .pr2g)."));
     QString error;
     if (!parseCommand(parser, args, error))

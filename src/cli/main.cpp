@@ -13,19 +13,18 @@
 
 namespace {
 
-const char *const usage =
-    "Usage: duplicate-finder-cli COMMAND [OPTIONS] ...\n"
-    "\n"
-    "Commands:\n"
-    "  scan FOLDER...     list the files a search would consider\n"
-    "  search FOLDER...   search for duplicate files\n"
-    "  show FILE.brx      print a saved session\n"
-    "  report FILE.brx    export a saved session as an HTML report\n"
-    "  mark FILE.brx RULE mark rows of a saved session\n"
-    "  delete, move, remove, undo FILE.brx\n"
-    "                     act on the marked rows of a saved session\n"
-    "\n"
-    "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
+const char *const usage = "Usage: duplicate-finder-cli COMMAND [OPTIONS] ...\n"
+                          "\n"
+                          "Commands:\n"
+                          "  scan FOLDER...     list the files a search would consider\n"
+                          "  search FOLDER...   search for duplicate files\n"
+                          "  show FILE.brx      print a saved session\n"
+                          "  report FILE.brx    export a saved session as an HTML report\n"
+                          "  mark FILE.brx RULE mark rows of a saved session\n"
+                          "  delete, move, remove, undo FILE.brx\n"
+                          "                     act on the marked rows of a saved session\n"
+                          "\n"
+                          "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";
 
 } // namespace
 
@@ -43,8 +42,9 @@ int main(int argc, char *argv[])
     // not even the program's own start can be relied on.
     const long descriptors = brx::RaiseFileDescriptorLimit();
     if (descriptors >= 0 && descriptors < 32) {
-        std::fprintf(stderr, "duplicate-finder-cli: too few file descriptors (limit %ld); at least 32 are needed\n",
-                     descriptors);
+        std::fprintf(stderr,
+            "duplicate-finder-cli: too few file descriptors (limit %ld); at least 32 are needed\n",
+            descriptors);
         return brx::cli::exitFailure;
     }
     // Output cut off (`| head`) must not end a run half way: a write to the
@@ -64,7 +64,8 @@ int main(int argc, char *argv[])
         return brx::cli::exitUsage;
     }
     const QString command = args.at(1);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")
+        || command == QLatin1String("help")) {
         std::fputs(usage, stdout);
         return brx::cli::exitOk;
     }

@@ -45,8 +45,10 @@ uint32_t dosDateTimeFromUnix(int64_t secondsSinceEpoch)
         return (1u << 5 | 1u) << 16; // 1980-01-01 00:00:00
     if (year > 2107)
         return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-    const uint32_t date = (uint32_t(year - 1980) << 9) | (uint32_t(tmLocal.tm_mon + 1) << 5) | uint32_t(tmLocal.tm_mday);
-    const uint32_t time = (uint32_t(tmLocal.tm_hour) << 11) | (uint32_t(tmLocal.tm_min) << 5) | uint32_t(tmLocal.tm_sec / 2);
+    const uint32_t date
+        = (uint32_t(year - 1980) << 9) | (uint32_t(tmLocal.tm_mon + 1) << 5) | uint32_t(tmLocal.tm_mday);
+    const uint32_t time
+        = (uint32_t(tmLocal.tm_hour) << 11) | (uint32_t(tmLocal.tm_min) << 5) | uint32_t(tmLocal.tm_sec / 2);
     return date << 16 | time;
 }
 

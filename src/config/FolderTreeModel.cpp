@@ -50,8 +50,8 @@ QStringList CheckedFolderList(const QStringList &folders)
     // is fine, but "/A/x" may sort before "/a"): drop those as well.
     QStringList kept;
     for (const QString &folder : std::as_const(result)) {
-        const bool inside = std::any_of(
-            result.cbegin(), result.cend(), [&folder](const QString &other) { return isBelow(folder, other); });
+        const bool inside = std::any_of(result.cbegin(), result.cend(),
+            [&folder](const QString &other) { return isBelow(folder, other); });
         if (!inside)
             kept << folder;
     }

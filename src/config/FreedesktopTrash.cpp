@@ -31,7 +31,6 @@ constexpr qsizetype MaxExtension = 16;
 constexpr char InfoSuffix[] = ".trashinfo";
 constexpr qsizetype InfoSuffixSize = sizeof(InfoSuffix) - 1;
 
-
 // A trash folder opened for one move: files/, info/ and the folders this call
 // made, so that a failed move into a top folder's trash can remove them again.
 struct TrashFolder

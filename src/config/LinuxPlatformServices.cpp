@@ -292,7 +292,9 @@ int LinuxSystemServices::deleteName(const THeldName &file)
 int LinuxSystemServices::renameName(const THeldName &file, const THeldName &target, bool replace)
 {
     if (replace)
-        return ::renameat(file.Folder, file.Name.constData(), target.Folder, target.Name.constData()) == 0 ? 0 : errno;
+        return ::renameat(file.Folder, file.Name.constData(), target.Folder, target.Name.constData()) == 0
+            ? 0
+            : errno;
     return renameNoReplaceAt(file.Folder, file.Name.constData(), target.Folder, target.Name.constData());
 }
 

@@ -20,8 +20,8 @@ struct FolderEntry
 {
     QString name;
     bool isDirectory = false;
-    bool isHidden = false;   // the name begins with "."
-    bool isSystem = false;   // neither a regular file nor a directory (device, FIFO, socket)
+    bool isHidden = false; // the name begins with "."
+    bool isSystem = false; // neither a regular file nor a directory (device, FIFO, socket)
     bool isReadOnly = false; // the user may not write it
     bool isSymLink = false;
     qint64 size = 0;

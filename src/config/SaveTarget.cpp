@@ -35,7 +35,9 @@ QString SaveTargetOf(const QString &path, QString *reason)
     const QByteArray encoded = TextToPath(path);
     struct stat st;
     if (lstat(encoded.constData(), &st) != 0)
-        return errno == ENOENT ? path : refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return errno == ENOENT
+            ? path
+            : refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     if (S_ISREG(st.st_mode))
         return path;
     if (!S_ISLNK(st.st_mode))

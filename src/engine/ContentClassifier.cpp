@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <memory>
-#include <sys/resource.h>
-#include <thread>
-#include <tuple>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <zlib.h>
 
 namespace brx {
 
-PosixContentReader::PosixContentReader(int readsInFlight) : m_readsInFlight(std::max(1, readsInFlight)) {}
+PosixContentReader::PosixContentReader(int readsInFlight)
+    : m_readsInFlight(std::max(1, readsInFlight))
+{
+}
 
 int PosixContentReader::open(const QByteArray &name, const TFileIdentity &expected)
 {
@@ -30,10 +33,10 @@ int PosixContentReader::open(const QByteArray &name, const TFileIdentity &expect
         case EMFILE:
         case ENFILE:
             return kNoDescriptors;
-        case ENOENT:  // gone since the scan
+        case ENOENT: // gone since the scan
         case ENOTDIR: // a folder on the way is no longer one
-        case ELOOP:   // a link stands there now
-        case ENXIO:   // a socket or a FIFO without writer stands there now
+        case ELOOP: // a link stands there now
+        case ENXIO: // a socket or a FIFO without writer stands there now
             return kReplaced;
         default:
             return kUnreadable;
@@ -74,7 +77,7 @@ int64_t PosixContentReader::readCachedAt(int handle, int64_t offset, char *buffe
 {
     int64_t done = 0;
     while (done < length) {
-        struct iovec part = {buffer + done, size_t(length - done)};
+        struct iovec part = { buffer + done, size_t(length - done) };
         const ssize_t n = preadv2(handle, &part, 1, off_t(offset + done), RWF_NOWAIT);
         if (n < 0 && errno == EINTR)
             continue;
@@ -146,7 +149,8 @@ struct Group
 class Classifier
 {
 public:
-    Classifier(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader, const TClassifyOptions &o)
+    Classifier(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
+        const TClassifyOptions &o)
         : m_files(files)
         , m_size(size)
         , m_reader(reader)
@@ -185,12 +189,14 @@ private:
     // Takes out of the groups every file held open whose name now stands for
     // another file: it was moved or replaced while it was read.
     void confirmNames();
-    void splitInBatches(const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
+    void splitInBatches(
+        const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
     // The files that take part: one per recorded physical file.
     std::vector<int> distinctFiles();
     // Splits every group by the bytes [offset, offset + length).
     void split(int64_t offset, int64_t length, bool updateCrc);
-    void splitGroup(const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
+    void splitGroup(
+        const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out);
     void finish(TClassifyResult &result) const;
 
     const std::vector<TContentFile> &m_files;
@@ -226,7 +232,7 @@ void Classifier::confirmNames()
 {
     std::vector<Group> kept;
     for (Group &g : m_groups) {
-        Group confirmed{{}, g.crc};
+        Group confirmed { {}, g.crc };
         for (int m : g.members) {
             const int h = m_handles[size_t(m)];
             if (h < 0 || m_reader.stillNamed(h, m_files[size_t(m)].path, m_files[size_t(m)].identity))
@@ -306,7 +312,8 @@ bool Classifier::readPart(int member, int64_t offset, int64_t length, char *buff
     return ok;
 }
 
-void Classifier::readParts(const int *members, size_t count, int64_t offset, int64_t length, char *buffer, char *ok)
+void Classifier::readParts(
+    const int *members, size_t count, int64_t offset, int64_t length, char *buffer, char *ok)
 {
     std::vector<int64_t> cached(count, 0);
     for (size_t from = 0; from < count;) {
@@ -327,7 +334,8 @@ void Classifier::readParts(const int *members, size_t count, int64_t offset, int
                 h = kClosed;
                 break;
             }
-            cached[i] = std::max<int64_t>(0, m_reader.readCachedAt(h, offset, buffer + size_t(length) * i, length));
+            cached[i]
+                = std::max<int64_t>(0, m_reader.readCachedAt(h, offset, buffer + size_t(length) * i, length));
             if (cached[i] < length)
                 m_reader.willNeed(h, offset + cached[i], length - cached[i]);
         }
@@ -365,8 +373,8 @@ std::vector<int> Classifier::distinctFiles()
     return members;
 }
 
-void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, bool updateCrc,
-                            std::vector<Group> &out)
+void Classifier::splitGroup(
+    const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out)
 {
     const size_t n = group.members.size();
     if (length > 0 && int64_t(n) * length > m_options.memoryBudget) {
@@ -398,7 +406,8 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
     if (readable.size() > 3) {
         for (size_t i = 0; i < readable.size(); ++i)
             hashes[i] = std::hash<std::string_view>()(view(i));
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hashes[a] < hashes[b]; });
+        std::stable_sort(
+            order.begin(), order.end(), [&](size_t a, size_t b) { return hashes[a] < hashes[b]; });
     }
     std::vector<std::pair<size_t, Group>> found; // first part position, group
     for (size_t k = 0; k < order.size();) {
@@ -413,7 +422,7 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
                 return length == 0 || std::memcmp(data[g.first], data[i], size_t(length)) == 0;
             });
             if (same == bucket.end())
-                bucket.push_back({i, Group{{readable[i]}, group.crc}});
+                bucket.push_back({ i, Group { { readable[i] }, group.crc } });
             else
                 same->second.members.push_back(readable[i]);
         }
@@ -435,8 +444,8 @@ void Classifier::splitGroup(const Group &group, int64_t offset, int64_t length, 
 // taken batch by batch, then the files whose parts hash alike are read again,
 // batch by batch, and compared byte for byte with the first part of each
 // content. Gives the groups the one-piece split gives, in the same order.
-void Classifier::splitInBatches(const Group &group, int64_t offset, int64_t length, bool updateCrc,
-                                std::vector<Group> &out)
+void Classifier::splitInBatches(
+    const Group &group, int64_t offset, int64_t length, bool updateCrc, std::vector<Group> &out)
 {
     ++m_batchedSplits;
     const size_t n = group.members.size();
@@ -456,11 +465,13 @@ void Classifier::splitInBatches(const Group &group, int64_t offset, int64_t leng
             if (!ok[i])
                 continue;
             if (m_options.partRead)
-                m_options.partRead(group.members[from + i], m_part, offset, buffer + size_t(length) * i, length);
-            hashed.push_back({std::hash<std::string_view>()(view(i)), group.members[from + i]});
+                m_options.partRead(
+                    group.members[from + i], m_part, offset, buffer + size_t(length) * i, length);
+            hashed.push_back({ std::hash<std::string_view>()(view(i)), group.members[from + i] });
         }
     }
-    std::stable_sort(hashed.begin(), hashed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        hashed.begin(), hashed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     std::vector<Group> found;
     std::vector<int> alike;
@@ -483,9 +494,10 @@ void Classifier::splitInBatches(const Group &group, int64_t offset, int64_t leng
                     if (!ok[i])
                         continue;
                     auto same = std::find_if(contents.begin(), contents.end(),
-                                             [&](const auto &c) { return std::string_view(c.first) == view(i); });
+                        [&](const auto &c) { return std::string_view(c.first) == view(i); });
                     if (same == contents.end())
-                        contents.push_back({std::string(view(i)), Group{{alike[from + i]}, group.crc}});
+                        contents.push_back(
+                            { std::string(view(i)), Group { { alike[from + i] }, group.crc } });
                     else
                         same->second.members.push_back(alike[from + i]);
                 }
@@ -501,7 +513,7 @@ void Classifier::splitInBatches(const Group &group, int64_t offset, int64_t leng
         k = end;
     }
     std::sort(found.begin(), found.end(),
-              [](const Group &a, const Group &b) { return a.members.front() < b.members.front(); });
+        [](const Group &a, const Group &b) { return a.members.front() < b.members.front(); });
     for (Group &g : found)
         out.push_back(std::move(g));
 }
@@ -523,17 +535,18 @@ void Classifier::finish(TClassifyResult &result) const
     result.batchedSplits = m_batchedSplits;
     result.unreadable = m_unreadable;
     std::sort(result.unreadable.begin(), result.unreadable.end());
-    result.unreadable.erase(std::unique(result.unreadable.begin(), result.unreadable.end()), result.unreadable.end());
+    result.unreadable.erase(
+        std::unique(result.unreadable.begin(), result.unreadable.end()), result.unreadable.end());
     for (const Group &g : m_groups)
-        result.classes.push_back({g.members, uint32_t(g.crc)});
+        result.classes.push_back({ g.members, uint32_t(g.crc) });
     std::sort(result.classes.begin(), result.classes.end(),
-              [](const TContentClass &a, const TContentClass &b) { return a.members.front() < b.members.front(); });
+        [](const TContentClass &a, const TContentClass &b) { return a.members.front() < b.members.front(); });
 }
 
 TClassifyResult Classifier::run()
 {
     TClassifyResult result;
-    Group all{distinctFiles(), crc32(0L, Z_NULL, 0)};
+    Group all { distinctFiles(), crc32(0L, Z_NULL, 0) };
     if (all.members.size() < 2)
         return result;
     m_groups.push_back(std::move(all));
@@ -569,7 +582,7 @@ TClassifyResult Classifier::run()
         for (const Group &g : m_groups)
             held = std::max(held, g.members.size());
         const int64_t perFile = std::max<int64_t>(16384, m_options.memoryBudget / int64_t(held));
-        const int64_t length = std::min({m_options.roundBytes, perFile, m_size - offset});
+        const int64_t length = std::min({ m_options.roundBytes, perFile, m_size - offset });
         m_readAhead = std::min(length, m_size - offset - length);
         split(offset, length, m_options.computeCrc);
         ++result.bodyRounds;
@@ -592,7 +605,7 @@ TClassifyResult Classifier::run()
 } // namespace
 
 TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
-                                const TClassifyOptions &options)
+    const TClassifyOptions &options)
 {
     Classifier classifier(files, size, reader, options);
     return classifier.run();

@@ -17,8 +17,8 @@ class IContentReader
 {
 public:
     virtual ~IContentReader() = default;
-    static constexpr int kUnreadable = -1;    // the file cannot be opened
-    static constexpr int kReplaced = -3;      // no longer the recorded file, or no longer of its size
+    static constexpr int kUnreadable = -1; // the file cannot be opened
+    static constexpr int kReplaced = -3; // no longer the recorded file, or no longer of its size
     static constexpr int kNoDescriptors = -4; // out of file descriptors: try again once some are closed
     // A handle, or one of the codes above. The file opened must be a regular
     // file of expected.Size bytes and, when expected knows it, the same
@@ -105,7 +105,7 @@ int64_t memoryShare(int64_t budget, int workers);
 struct TContentClass
 {
     std::vector<int> members; // ascending
-    uint32_t crc = 0;         // CRC-32 of the content, when asked for
+    uint32_t crc = 0; // CRC-32 of the content, when asked for
 };
 
 // The parts of a file the classification reads.
@@ -117,8 +117,8 @@ enum class TContentPart : uint8_t {
 
 struct TClassifyOptions
 {
-    int64_t headBytes = 4096;    // compared first
-    int64_t tailBytes = 4096;    // compared next, for files above tailFrom
+    int64_t headBytes = 4096; // compared first
+    int64_t tailBytes = 4096; // compared next, for files above tailFrom
     int64_t tailFrom = 65536;
     int64_t roundBytes = 4 << 20; // body bytes read per file and round
     // Bytes held at once for the parts being compared, all files together.
@@ -138,13 +138,14 @@ struct TClassifyOptions
     // compared: the file's position in the input, the part, where it starts
     // and its bytes. Lets a caller keep digests of what is read anyway. May be
     // called from several threads at once, though never twice at once for one file.
-    std::function<void(int member, TContentPart part, int64_t offset, const char *bytes, int64_t length)> partRead;
+    std::function<void(int member, TContentPart part, int64_t offset, const char *bytes, int64_t length)>
+        partRead;
 };
 
 struct TClassifyResult
 {
     std::vector<TContentClass> classes; // two or more members each, by first member
-    std::vector<int> unreadable;        // files that could not be opened or read, ascending
+    std::vector<int> unreadable; // files that could not be opened or read, ascending
     bool aborted = false;
     bool skipped = false;
     int bodyRounds = 0;
@@ -165,6 +166,6 @@ struct TClassifyResult
 // belongs to no class; and of files with one recorded identity only the first
 // takes part, so no class ever holds one physical file twice.
 TClassifyResult ClassifyContent(const std::vector<TContentFile> &files, int64_t size, IContentReader &reader,
-                                const TClassifyOptions &options);
+    const TClassifyOptions &options);
 
 } // namespace brx

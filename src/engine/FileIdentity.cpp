@@ -33,7 +33,10 @@ TFileCheck compare(const struct stat &st, const TFileIdentity &recorded)
 class Fd
 {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd()
     {
         if (m_fd >= 0)

@@ -14,8 +14,8 @@ namespace brx {
 struct TFileIdentity
 {
     uint64_t Device = 0;
-    uint64_t Inode = 0;    // Device and Inode both 0: not known (a row read from a session)
-    int64_t Size = -1;     // -1: not compared
+    uint64_t Inode = 0; // Device and Inode both 0: not known (a row read from a session)
+    int64_t Size = -1; // -1: not compared
     uint32_t FileDate = 0; // DOS date-time, local time; 0: not compared
 
     bool knowsFile() const { return Device != 0 || Inode != 0; }
@@ -26,11 +26,11 @@ struct TFileIdentity
 TFileIdentity identityOf(const struct stat &st);
 
 enum class TFileCheck {
-    Same,       // still the recorded file, unchanged
-    Missing,    // nothing of that name, or its folder cannot be reached
+    Same, // still the recorded file, unchanged
+    Missing, // nothing of that name, or its folder cannot be reached
     NotRegular, // a folder, link, device, FIFO or socket stands there now
-    OtherFile,  // another physical file stands there now
-    Changed,    // the recorded file, but its size or date changed
+    OtherFile, // another physical file stands there now
+    Changed, // the recorded file, but its size or date changed
 };
 
 // Compares what stands at path now with what was recorded. The last

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,12 +23,12 @@ namespace brx {
 // When the system cannot create a worker thread (out of memory or threads),
 // fewer work; when it cannot create any, the calling thread does the work.
 inline void parallelFor(int count, const std::function<void(int)> &work, const std::function<bool()> &stop,
-                        const std::function<void()> &tick = {}, int workerCount = 0)
+    const std::function<void()> &tick = {}, int workerCount = 0)
 {
     if (count <= 0)
         return;
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
+    std::atomic<int> next { 0 };
+    std::atomic<bool> failed { false };
     std::exception_ptr failure;
     std::mutex lock;
     std::condition_variable ended;
@@ -64,7 +64,8 @@ inline void parallelFor(int count, const std::function<void(int)> &work, const s
         body();
     } else {
         std::unique_lock<std::mutex> guard(lock);
-        while (!ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return endedWorkers == threads.size(); })) {
+        while (!ended.wait_for(
+            guard, std::chrono::milliseconds(100), [&] { return endedWorkers == threads.size(); })) {
             guard.unlock();
             if (tick)
                 tick();

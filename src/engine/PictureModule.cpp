@@ -14,9 +14,8 @@ namespace {
 QStringList candidates()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return {dir + QStringLiteral("/brx_pictures"),
-            dir + QStringLiteral("/../lib/duplicate-finder/brx_pictures"),
-            QStringLiteral("brx_pictures")};
+    return { dir + QStringLiteral("/brx_pictures"),
+        dir + QStringLiteral("/../lib/duplicate-finder/brx_pictures"), QStringLiteral("brx_pictures") };
 }
 
 } // namespace

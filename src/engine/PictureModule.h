@@ -19,7 +19,7 @@ public:
     static const PictureModule *instance(QString *error = nullptr);
 
     PhaseFn collectPictureData = nullptr; // "(1/2) Collecting data"
-    PhaseFn groupPictures = nullptr;      // "(2/2) Comparing"
+    PhaseFn groupPictures = nullptr; // "(2/2) Comparing"
 };
 
 } // namespace brx

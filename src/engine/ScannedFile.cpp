@@ -13,7 +13,7 @@ QString TScannedRec::PathText() const
 
 bool TScannedRec::StillRecordedFile() const
 {
-    const TFileIdentity recorded{Device, Inode, Size, 0};
+    const TFileIdentity recorded { Device, Inode, Size, 0 };
     return !recorded.knowsFile() || IsRecordedFile(Path(), recorded);
 }
 

@@ -16,8 +16,7 @@ namespace brx {
 enum TScannedKind : uint8_t { kindData = 0, kindTag = 1, kindPic = 2 };
 
 // A record of kind T for the file folder + name.
-template<typename T>
-std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name = {});
+template <typename T> std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name = {});
 
 // The common head of every scanned-file record.
 //
@@ -31,15 +30,18 @@ struct TScannedRec
     // The folder as walked plus the file name, in the file system's own
     // encoding, so the file opens whatever bytes its name holds. Valid for
     // the life of the record.
-    QByteArrayView Path() const { return {reinterpret_cast<const char *>(this) + m_pathOffset, m_pathSize}; }
+    QByteArrayView Path() const
+    {
+        return { reinterpret_cast<const char *>(this) + m_pathOffset, m_pathSize };
+    }
     // The path with its terminating NUL, for system calls.
     const char *PathBytes() const { return reinterpret_cast<const char *>(this) + m_pathOffset; }
     // The path as text.
     QString PathText() const;
 
-    int64_t Size = 0;      // bytes
+    int64_t Size = 0; // bytes
     uint32_t FileDate = 0; // DOS date-time, local time
-    int32_t Index = 0;     // order of acceptance in this search, from 0
+    int32_t Index = 0; // order of acceptance in this search, from 0
     // The physical file the scan found; a file opened later must still be it.
     uint64_t Device = 0;
     uint64_t Inode = 0;
@@ -66,17 +68,22 @@ public:
     static void operator delete(void *p) noexcept { ::operator delete(p); }
 
 protected:
-    explicit TScannedRec(uint8_t kind) : Kind(kind) {}
+    explicit TScannedRec(uint8_t kind)
+        : Kind(kind)
+    {
+    }
 
 private:
-    template<typename T>
-    friend std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name);
+    template <typename T> friend std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name);
 };
 
 // Modes 0 and 3.
 struct dataTp final : TScannedRec
 {
-    dataTp() : TScannedRec(kindData) {}
+    dataTp()
+        : TScannedRec(kindData)
+    {
+    }
     int32_t Crc = -1; // CRC-32 of the whole file, or -1
     // The class of identical content of a file up to the size that gets a
     // CRC, -1 when it matches no other file. It fills the record's padding.
@@ -86,25 +93,31 @@ struct dataTp final : TScannedRec
 // Mode 1: filled from the file's tags.
 struct TNodeTagRec final : TScannedRec
 {
-    TNodeTagRec() : TScannedRec(kindTag) {}
+    TNodeTagRec()
+        : TScannedRec(kindTag)
+    {
+    }
     QString Artist;
     QString Title;
     QString Album;
-    int32_t Bitrate = 0;     // kbit/s, -1 when the file gives none
+    int32_t Bitrate = 0; // kbit/s, -1 when the file gives none
     int32_t TrackLength = 0; // seconds, -1 when the file gives none
 };
 
 // Mode 2: filled from the picture's contents.
 struct TPicRec final : TScannedRec
 {
-    TPicRec() : TScannedRec(kindPic) { Signature.fill(0.0); }
+    TPicRec()
+        : TScannedRec(kindPic)
+    {
+        Signature.fill(0.0);
+    }
     std::array<double, 256> Signature; // index = block row * 16 + block column
     int32_t PicWidth = 0;
     int32_t PicHeight = 0;
 };
 
-template<typename T>
-std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name)
+template <typename T> std::unique_ptr<T> makeScanned(QByteArrayView folder, QByteArrayView name)
 {
     static_assert(sizeof(T) < 65536);
     const std::size_t size = std::size_t(folder.size() + name.size());

@@ -2,6 +2,6 @@
 
 namespace brx {
 
-std::atomic<bool> SearchAborted{false};
+std::atomic<bool> SearchAborted { false };
 
 } // namespace brx

@@ -26,9 +26,9 @@ struct TWorkFile
     uint32_t FileDate = 0;
     int32_t Index = 0;
     int32_t ContentClass = -1; // of a small file; large files are compared later
-    uint64_t Device = 0;       // the physical file the scan found
+    uint64_t Device = 0; // the physical file the scan found
     uint64_t Inode = 0;
-    int64_t ModifyNs = 0;      // as the scan found them
+    int64_t ModifyNs = 0; // as the scan found them
     int64_t ChangeNs = 0;
 };
 

@@ -16,8 +16,8 @@
 
 namespace brx {
 
-std::atomic<bool> SkipRequested{false};
-std::atomic<bool> SkipAssumeSame{false};
+std::atomic<bool> SkipRequested { false };
+std::atomic<bool> SkipAssumeSame { false };
 
 namespace {
 
@@ -25,16 +25,20 @@ namespace {
 class ComparisonReporter final : public IComparisonHost
 {
 public:
-    explicit ComparisonReporter(TSearchController *controller) : m_controller(controller) {}
+    explicit ComparisonReporter(TSearchController *controller)
+        : m_controller(controller)
+    {
+    }
     void OnCheckContent(int percent) override
     {
-        QMetaObject::invokeMethod(m_controller, "checkContentProgress", Qt::QueuedConnection, Q_ARG(int, percent));
+        QMetaObject::invokeMethod(
+            m_controller, "checkContentProgress", Qt::QueuedConnection, Q_ARG(int, percent));
     }
-    void OnComparingFile(int percent, int64_t size, bool newPair, const QString &path2, const QString &path1) override
+    void OnComparingFile(
+        int percent, int64_t size, bool newPair, const QString &path2, const QString &path1) override
     {
         QMetaObject::invokeMethod(m_controller, "comparingFile", Qt::QueuedConnection, Q_ARG(int, percent),
-                                  Q_ARG(qint64, size), Q_ARG(bool, newPair), Q_ARG(QString, path2),
-                                  Q_ARG(QString, path1));
+            Q_ARG(qint64, size), Q_ARG(bool, newPair), Q_ARG(QString, path2), Q_ARG(QString, path1));
     }
 
 private:
@@ -45,11 +49,14 @@ private:
 class PhaseReporter final : public IPhaseHost
 {
 public:
-    explicit PhaseReporter(TSearchController *controller) : m_controller(controller) {}
+    explicit PhaseReporter(TSearchController *controller)
+        : m_controller(controller)
+    {
+    }
     void postProgress(int64_t total, int64_t done) override
     {
-        QMetaObject::invokeMethod(m_controller, "phaseProgress", Qt::QueuedConnection, Q_ARG(qint64, total),
-                                  Q_ARG(qint64, done));
+        QMetaObject::invokeMethod(
+            m_controller, "phaseProgress", Qt::QueuedConnection, Q_ARG(qint64, total), Q_ARG(qint64, done));
     }
 
 private:
@@ -88,7 +95,7 @@ void TSearchController::reapThreads()
 }
 
 bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNodeDataSearchList &folders,
-                                    const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info)
+    const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info)
 {
     if (m_running)
         return false;
@@ -213,7 +220,8 @@ void TSearchController::WMRETRIEVEPICDATA()
         }
         if (!m_ctx.Error.isEmpty())
             SearchAborted = true;
-        QMetaObject::invokeMethod(this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Collecting data"));
     if (!startThread(*m_comparison))
@@ -321,8 +329,8 @@ void TSearchController::EndSearch(bool aborted)
         m_ctx.criteria.isSearchFinish = true;
         if (m_info) {
             // The report fixes the start and finish times and the end totals.
-            m_report = makeSearchInfo(*m_info, m_ctx.criteria, m_list, m_startTime,
-                                      toDateTime(QDateTime::currentDateTime()));
+            m_report = makeSearchInfo(
+                *m_info, m_ctx.criteria, m_list, m_startTime, toDateTime(QDateTime::currentDateTime()));
             m_list.RecountStatistics(*m_info);
         }
     }

@@ -33,7 +33,7 @@ public:
     // Starts a search; false while another runs. The result list is emptied,
     // the statistics' scan totals reset and SearchAborted cleared.
     bool StartSearch(const TSearchCriteria &criteria, const TNodeDataSearchList &folders,
-                     const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info);
+        const TEngineSettings &settings, const QStringList &systemFolders, TInfo &info);
     bool isRunning() const { return m_running; }
     // The criteria of the running or last search; isSearchFinish is set when
     // it ended without being aborted.

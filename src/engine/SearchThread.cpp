@@ -13,14 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <tuple>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <memory>
 #include <sys/resource.h>
-#include <sys/vfs.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace brx {
@@ -104,7 +104,7 @@ bool readListing(int fd, std::vector<char> &names, std::vector<DirEntry> &entrie
             const char *name = d->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            entries.push_back({uint32_t(names.size()), d->d_type});
+            entries.push_back({ uint32_t(names.size()), d->d_type });
             names.insert(names.end(), name, name + std::strlen(name) + 1);
         }
     }
@@ -139,8 +139,8 @@ double dosDay(uint32_t dos)
 
 } // namespace
 
-TSearchThread::TSearchThread(Settings settings, TScannedList &output, TInfo *info,
-                             const std::atomic<bool> &abort, ProgressFn progress)
+TSearchThread::TSearchThread(
+    Settings settings, TScannedList &output, TInfo *info, const std::atomic<bool> &abort, ProgressFn progress)
     : m_settings(std::move(settings))
     , m_filePattern(m_settings.pattern.filetype)
     , m_output(output)
@@ -261,7 +261,7 @@ bool TSearchThread::enterFolder(int dirFd, DevIno &id, uint64_t parentDevice)
     struct stat st;
     if (fstat(dirFd, &st) != 0)
         return false;
-    id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    id = { uint64_t(st.st_dev), uint64_t(st.st_ino) };
     // Only a mount point can lead onto another file system.
     if (id.dev != parentDevice && isVirtualFileSystem(dirFd))
         return false;
@@ -269,12 +269,12 @@ bool TSearchThread::enterFolder(int dirFd, DevIno &id, uint64_t parentDevice)
 }
 
 // Walks the folder open at dirFd (owned: closed here) whose path is folder.
-void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth,
-                         uint64_t parentDevice)
+void TSearchThread::walk(
+    int dirFd, const QByteArray &folder, const QString &folderText, int depth, uint64_t parentDevice)
 {
     m_lastFolder = folderText;
     reportProgress(folderText, false);
-    DevIno id{};
+    DevIno id {};
     if (!enterFolder(dirFd, id, parentDevice)) {
         close(dirFd);
         return;
@@ -291,7 +291,8 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
 
     // The exclusion entries whose folder fits this folder; an entry for every
     // file type below it excludes the whole subtree, which is then not walked.
-    const QString match = m_rootMatch == m_rootText ? folderText : m_rootMatch + folderText.mid(m_rootText.size());
+    const QString match
+        = m_rootMatch == m_rootText ? folderText : m_rootMatch + folderText.mid(m_rootText.size());
     std::vector<const TNodeDataSearch *> fits;
     for (size_t i = 0; i < m_exclusionFolders.size(); ++i) {
         const TNodeDataSearch &e = m_settings.exclusions[i];
@@ -318,7 +319,10 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
             struct stat st;
             if (fd < 0 || fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_CHR;
+            type = S_ISDIR(st.st_mode) ? DT_DIR
+                : S_ISREG(st.st_mode)  ? DT_REG
+                : S_ISLNK(st.st_mode)  ? DT_LNK
+                                       : DT_CHR;
         }
         if (type == DT_DIR) {
             if (!m_settings.subDirs || !m_settings.pattern.recurse)
@@ -345,9 +349,12 @@ void TSearchThread::walk(int dirFd, const QByteArray &folder, const QString &fol
             walk(subFd, sub, subText, depth + 1, id.dev);
             if (fd < 0) {
                 // Open this folder again; if it is gone or replaced, the rest of it is skipped.
-                fd = openAnyLength(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+                fd = openAnyLength(
+                    AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
                 struct stat now;
-                if (fd >= 0 && (fstat(fd, &now) != 0 || !(DevIno{uint64_t(now.st_dev), uint64_t(now.st_ino)} == id))) {
+                if (fd >= 0
+                    && (fstat(fd, &now) != 0
+                        || !(DevIno { uint64_t(now.st_dev), uint64_t(now.st_ino) } == id))) {
                     close(fd);
                     fd = -1;
                 }
@@ -379,8 +386,8 @@ bool TSearchThread::excludedByType(const char *name, const std::vector<const TNo
     return false;
 }
 
-void TSearchThread::considerFile(int dirFd, const char *name, const QByteArray &folder,
-                                 const std::vector<const TNodeDataSearch *> &fits)
+void TSearchThread::considerFile(
+    int dirFd, const char *name, const QByteArray &folder, const std::vector<const TNodeDataSearch *> &fits)
 {
     if (!fits.empty() && excludedByType(name, fits))
         return;
@@ -416,7 +423,8 @@ bool TSearchThread::acceptStat(const struct stat &st, uint32_t dosDate) const
     return !(c.isSkipZeroFile && size == 0);
 }
 
-void TSearchThread::appendRecord(const QByteArray &folder, const char *name, const struct stat &st, uint32_t dosDate)
+void TSearchThread::appendRecord(
+    const QByteArray &folder, const char *name, const struct stat &st, uint32_t dosDate)
 {
     const int64_t size = int64_t(st.st_size);
     ScannedRecPtr rec;

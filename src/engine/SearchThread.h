@@ -38,7 +38,7 @@ public:
     using ProgressFn = std::function<void(int filesFound, const QString &folder)>;
 
     TSearchThread(Settings settings, TScannedList &output, TInfo *info, const std::atomic<bool> &abort,
-                  ProgressFn progress);
+        ProgressFn progress);
 
     void run();
 
@@ -57,11 +57,12 @@ private:
 
     void walkRoot(const QString &path);
     // folder and folderText name the same folder, in bytes and as text.
-    void walk(int dirFd, const QByteArray &folder, const QString &folderText, int depth, uint64_t parentDevice);
+    void walk(
+        int dirFd, const QByteArray &folder, const QString &folderText, int depth, uint64_t parentDevice);
     // False when already walked or on a virtual file system.
     bool enterFolder(int dirFd, DevIno &id, uint64_t parentDevice);
     void considerFile(int dirFd, const char *name, const QByteArray &folder,
-                      const std::vector<const TNodeDataSearch *> &fits);
+        const std::vector<const TNodeDataSearch *> &fits);
     bool excludedByType(const char *name, const std::vector<const TNodeDataSearch *> &fits) const;
     bool acceptStat(const struct stat &st, uint32_t dosDate) const;
     void appendRecord(const QByteArray &folder, const char *name, const struct stat &st, uint32_t dosDate);
@@ -85,7 +86,7 @@ private:
     double m_maxDay = 0;
     std::unordered_set<DevIno, DevInoHash> m_walkedFolders;
     int m_heldDepth = 48;
-    QString m_rootText;  // the chosen folder being walked, as given, ending in "/"
+    QString m_rootText; // the chosen folder being walked, as given, ending in "/"
     QString m_rootMatch; // the same folder resolved, ending in "/"
     QString m_lastFolder;
     size_t m_firstOutput = 0; // the first record of this walk in m_output

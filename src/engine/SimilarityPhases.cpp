@@ -31,7 +31,7 @@ TResultNodeRec rowOf(const TScannedRec &rec, int32_t group, bool withTail)
     row.FileDate = rec.FileDate;
     row.GroupId = group;
     row.IconIndex = -1;
-    row.Identity = {rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs};
+    row.Identity = { rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs };
     if (withTail && rec.Kind == kindTag) {
         const auto &tag = static_cast<const TNodeTagRec &>(rec);
         TResultTail &tail = row.tail();

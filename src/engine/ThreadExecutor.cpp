@@ -64,10 +64,11 @@ void TThreadExecutor::connectSearchMessages(TThreadExecutor *executor, QObject *
 {
     const auto sent = Qt::BlockingQueuedConnection;
     const auto posted = Qt::QueuedConnection;
-    const char *sentMessages[] = {"WMBEGINFILESEARCH()", "WMENDSEARCH()", "WMSHOWPROCESSFORM(bool,QString)",
-                                  "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMCONTENTVSTBEGINUPDATE()",
-                                  "WMCONTENTVSTENDUPDATE()", "WMFILEUPDATEPROGRESS(int,QString)"};
-    const char *postedMessages[] = {"updateProgressMsg(qint64,qint64)", "WMCHECKCONTENT()", "WMRETRIEVEPICDATA()"};
+    const char *sentMessages[] = { "WMBEGINFILESEARCH()", "WMENDSEARCH()", "WMSHOWPROCESSFORM(bool,QString)",
+        "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMCONTENTVSTBEGINUPDATE()", "WMCONTENTVSTENDUPDATE()",
+        "WMFILEUPDATEPROGRESS(int,QString)" };
+    const char *postedMessages[]
+        = { "updateProgressMsg(qint64,qint64)", "WMCHECKCONTENT()", "WMRETRIEVEPICDATA()" };
     const auto link = [&](const char *message, Qt::ConnectionType type) {
         const QByteArray signal = QByteArray("2") + message; // the SIGNAL() and SLOT() forms
         const QByteArray slot = QByteArray("1") + message;
@@ -154,7 +155,8 @@ void TThreadExecutor::scan()
     if (m_ctx.abort)
         scanner.setAbortFlag(m_ctx.abort);
     scanner.setUnreadableFolders(&m_ctx.UnreadableFolders);
-    scanner.setOnUpdateProgress([this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
+    scanner.setOnUpdateProgress(
+        [this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
     emit WMBEGINFILESEARCH();
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -169,7 +171,8 @@ void TThreadExecutor::scan()
     }
 }
 
-void TThreadExecutor::runPhase(const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)
+void TThreadExecutor::runPhase(
+    const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)
 {
     emit WMSHOWPROCESSFORM(restartElapsed, caption);
     TThreadProcessor processor(phase, m_ctx, *this);

@@ -56,15 +56,15 @@ public:
 
 signals:
     void updateProgressMsg(qint64 total, qint64 done); // posted
-    void WMCHECKCONTENT();                            // posted
-    void WMRETRIEVEPICDATA();                         // posted
-    void WMBEGINFILESEARCH();                         // sent
-    void WMENDSEARCH();                               // sent
+    void WMCHECKCONTENT(); // posted
+    void WMRETRIEVEPICDATA(); // posted
+    void WMBEGINFILESEARCH(); // sent
+    void WMENDSEARCH(); // sent
     void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption); // sent
-    void WMCLOSEPROCESSFORM();                        // sent
-    void WMVSTCLEAR();                                // sent
-    void WMCONTENTVSTBEGINUPDATE();                   // sent
-    void WMCONTENTVSTENDUPDATE();                     // sent
+    void WMCLOSEPROCESSFORM(); // sent
+    void WMVSTCLEAR(); // sent
+    void WMCONTENTVSTBEGINUPDATE(); // sent
+    void WMCONTENTVSTENDUPDATE(); // sent
     void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder); // sent by the scanner
 
 protected:

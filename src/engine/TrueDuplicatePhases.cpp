@@ -81,8 +81,7 @@ struct KeyRule
 
 // Calls fn(from, to) for each run of neighbours that same() calls equal to
 // the run's first record, while fn returns true.
-template<typename Same, typename Fn>
-void forEachRun(const TScannedList &list, Same same, Fn fn)
+template <typename Same, typename Fn> void forEachRun(const TScannedList &list, Same same, Fn fn)
 {
     for (size_t i = 0; i < list.size();) {
         size_t end = i + 1;
@@ -101,10 +100,11 @@ bool sameSize(const TScannedRec &a, const TScannedRec &b)
 
 TFileIdentity recordedIdentity(const TScannedRec &rec)
 {
-    return {rec.Device, rec.Inode, rec.Size, 0};
+    return { rec.Device, rec.Inode, rec.Size, 0 };
 }
 
-TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t group, const TRowIdentity &identity)
+TResultNodeRec makeRow(
+    QByteArrayView path, int64_t size, uint32_t date, int32_t group, const TRowIdentity &identity)
 {
     TResultNodeRec row;
     row.Path = PathToText(path);
@@ -118,12 +118,12 @@ TResultNodeRec makeRow(QByteArrayView path, int64_t size, uint32_t date, int32_t
 
 TRowIdentity rowIdentity(const TScannedRec &rec)
 {
-    return {rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs};
+    return { rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs };
 }
 
 TRowIdentity rowIdentity(const TWorkFile &file)
 {
-    return {file.Device, file.Inode, file.ModifyNs, file.ChangeNs};
+    return { file.Device, file.Inode, file.ModifyNs, file.ChangeNs };
 }
 
 } // namespace
@@ -149,9 +149,8 @@ void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
 {
     TScannedList &scanned = ctx.ScannedFiles;
     const int64_t total = int64_t(scanned.size());
-    std::sort(scanned.begin(), scanned.end(), [](const ScannedRecPtr &a, const ScannedRecPtr &b) {
-        return a->Size < b->Size;
-    });
+    std::sort(scanned.begin(), scanned.end(),
+        [](const ScannedRecPtr &a, const ScannedRecPtr &b) { return a->Size < b->Size; });
     // Counted first, so the candidate list takes exactly the memory it needs.
     size_t candidates = 0;
     forEachRun(scanned, sameSize, [&](size_t from, size_t to) {
@@ -178,7 +177,7 @@ void PhaseSortBySize(TSearchContext &ctx, IPhaseHost &host)
     scanned.erase(std::remove(scanned.begin(), scanned.end(), nullptr), scanned.end());
     scanned.shrink_to_fit();
     std::sort(ctx.CandidateFiles.begin(), ctx.CandidateFiles.end(),
-              [](const ScannedRecPtr &a, const ScannedRecPtr &b) { return a->Index < b->Index; });
+        [](const ScannedRecPtr &a, const ScannedRecPtr &b) { return a->Index < b->Index; });
 }
 
 void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &reader)
@@ -209,7 +208,7 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
     });
 
     std::vector<TClassifyResult> results(runs.size());
-    std::atomic<int64_t> filesDone{0};
+    std::atomic<int64_t> filesDone { 0 };
     const int64_t total = runs.empty() ? 0 : int64_t(runs.back().second);
     const int workers = readerWorkers(reader);
     TClassifyOptions options;
@@ -225,8 +224,8 @@ void PhaseCollectData(TSearchContext &ctx, IPhaseHost &host, IContentReader &rea
             std::vector<TContentFile> files;
             files.reserve(to - from);
             for (size_t k = from; k < to; ++k)
-                files.push_back({QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()),
-                                 recordedIdentity(*cand[k])});
+                files.push_back({ QByteArray::fromRawData(cand[k]->PathBytes(), cand[k]->Path().size()),
+                    recordedIdentity(*cand[k]) });
             if (!cache) {
                 results[size_t(r)] = ClassifyContent(files, cand[from]->Size, reader, options);
             } else {
@@ -285,8 +284,8 @@ void PhaseBuildWorkList(TSearchContext &ctx, IPhaseHost &host)
         for (size_t k = from; k < to; ++k) {
             if (cand[k]->Size > limit || classOf(k) >= 0) {
                 const auto &rec = static_cast<const dataTp &>(*cand[k]);
-                work.Files.push_back({rec.Path().toByteArray(), rec.Size, rec.FileDate, rec.Index, classOf(k),
-                                      rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs});
+                work.Files.push_back({ rec.Path().toByteArray(), rec.Size, rec.FileDate, rec.Index,
+                    classOf(k), rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs });
             }
             cand[k].reset();
         }
@@ -314,7 +313,8 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host)
         order[i] = i;
     }
     // Ties keep the order of the scan.
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
+    std::stable_sort(
+        order.begin(), order.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
 
     const int64_t total = int64_t(order.size());
     int32_t group = 0;
@@ -347,7 +347,7 @@ QString errorText(const std::exception &e)
 }
 
 bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &reader,
-                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame, QString *error)
+    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame, QString *error)
 {
     const TEngineSettings &s = ctx.settings;
     const TWorkList &work = ctx.WorkList;
@@ -364,7 +364,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
     std::vector<char> finished(static_cast<size_t>(groupCount), 1);
     for (int g : large)
         finished[size_t(g)] = 0;
-    std::atomic<int> groupsDone{0};
+    std::atomic<int> groupsDone { 0 };
     const int workers = readerWorkers(reader);
     const size_t heldHandles = heldHandleCount(workers);
     const int64_t memoryBudget = memoryShare(s.contentMemoryBudget, workers);
@@ -377,7 +377,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
                 const int64_t size = group.Files.front().Size;
                 std::vector<TContentFile> files;
                 for (const TWorkFile &f : group.Files)
-                    files.push_back({f.Path, TFileIdentity{f.Device, f.Inode, f.Size, 0}});
+                    files.push_back({ f.Path, TFileIdentity { f.Device, f.Inode, f.Size, 0 } });
                 TClassifyOptions options;
                 options.heldHandles = heldHandles;
                 options.abort = ctx.abort;
@@ -439,7 +439,8 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
             keys[i] = rule.key(f.Path, f.Size, f.FileDate);
             w[i] = i;
         }
-        std::stable_sort(w.begin(), w.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
+        std::stable_sort(
+            w.begin(), w.end(), [&](size_t a, size_t b) { return KeyRule::less(keys[a], keys[b]); });
 
         // The first file left opens a group with every later file that is
         // identical and agrees in the attributes: the groups in the order of
@@ -456,7 +457,7 @@ bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &
             auto it = slotOf.constFind(key);
             if (it == slotOf.cend()) {
                 slotOf.insert(key, formed.size());
-                formed.push_back({i});
+                formed.push_back({ i });
             } else {
                 formed[*it].push_back(i);
             }

@@ -26,8 +26,9 @@ public:
     // Candidate groups done, in percent.
     virtual void OnCheckContent(int percent) = 0;
     // The pair being compared: percent of it, its size, whether it is new.
-    virtual void OnComparingFile(int percent, int64_t size, bool newPair, const QString &path2,
-                                 const QString &path1) = 0;
+    virtual void OnComparingFile(
+        int percent, int64_t size, bool newPair, const QString &path2, const QString &path1)
+        = 0;
 };
 
 // "(1/4) Sorting": the files whose size occurs twice or more become the
@@ -60,8 +61,7 @@ void PhaseCompareAttributes(TSearchContext &ctx, IPhaseHost &host);
 // candidate group before the first one left unfinished; an error is then
 // described in error and the comparison counts as ended.
 bool CompareContent(TSearchContext &ctx, IComparisonHost &host, IContentReader &reader,
-                    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame,
-                    QString *error = nullptr);
+    std::atomic<bool> &skipRequested, const std::atomic<bool> &skipAssumeSame, QString *error = nullptr);
 
 // The text of an error that ended a phase early.
 QString errorText(const std::exception &e);

@@ -8,7 +8,10 @@
 
 namespace brx {
 
-TmFileScanW::TmFileScanW(QObject *parent) : QObject(parent) {}
+TmFileScanW::TmFileScanW(QObject *parent)
+    : QObject(parent)
+{
+}
 
 TmFileScanW::~TmFileScanW()
 {

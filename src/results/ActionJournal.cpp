@@ -109,7 +109,8 @@ QByteArray encode(const TJournalEntry &e)
     putU64(payload, quint64(e.Identity.ChangeNs));
     QByteArray record;
     putU32(record, quint32(payload.size()));
-    putU32(record, quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.constData()), uInt(payload.size()))));
+    putU32(record,
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.constData()), uInt(payload.size()))));
     return record + payload;
 }
 

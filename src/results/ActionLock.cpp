@@ -28,7 +28,8 @@ bool ownFolder(const QByteArray &folder)
 
 QString reasonText(const QString &path, int error)
 {
-    return QStringLiteral("Cannot use the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("Cannot use the lock file %1: %2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 namespace brx {
 
-inline constexpr char ActionBusyText[]
-    = "Another file action is running (in this program or on the command line). Try again when it has finished.";
+inline constexpr char ActionBusyText[] = "Another file action is running (in this program or on the command "
+                                         "line). Try again when it has finished.";
 
 // One file action at a time for a user: the desktop program and every run of
 // the command line take this lock around a delete, move or undo, so that

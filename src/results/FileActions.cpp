@@ -4,9 +4,9 @@
 #include "config/PathText.h"
 #include "config/PlatformServices.h"
 #include "config/Prompts.h"
+#include "results/ActionJournal.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
-#include "results/ActionJournal.h"
 #include "results/SessionLog.h"
 
 #include <cerrno>
@@ -176,13 +176,15 @@ bool TFileActionPass::reach(const QString &path, const char *verb, THeldFile &fi
         why = QStringLiteral("not inside a searched folder");
         break;
     case TReach::LinkInWay:
-        why = QStringLiteral("a folder on its way is no longer the folder the search walked (now a link or no folder)");
+        why = QStringLiteral(
+            "a folder on its way is no longer the folder the search walked (now a link or no folder)");
         break;
     case TReach::Error:
         why = ErrorReason(file.Error);
         break;
     }
-    addError(QLatin1String("Can't ") + QLatin1String(verb) + QLatin1Char(' ') + path + QLatin1String(": ") + why);
+    addError(
+        QLatin1String("Can't ") + QLatin1String(verb) + QLatin1Char(' ') + path + QLatin1String(": ") + why);
     return false;
 }
 
@@ -541,8 +543,9 @@ TFileActionPass::TRowOutcome TDeletePass::handleRow(int row)
     else if (permanent)
         error = m_env.platform->deleteName(name); // other methods delete nothing
     // Whatever the call said, the file being gone is what counts.
-    const bool gone = !file.Restat() ? file.Error == ENOENT
-                                     : file.Status.st_ino != examined.st_ino || file.Status.st_dev != examined.st_dev;
+    const bool gone = !file.Restat()
+        ? file.Error == ENOENT
+        : file.Status.st_ino != examined.st_ino || file.Status.st_dev != examined.st_dev;
     if (!gone) {
         addError(QLatin1String("Can't delete ") + path
             + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));

@@ -187,7 +187,7 @@ protected:
     // Writes an action to the journal. False when that failed: the pass has
     // then stopped with an error, as nothing more may happen unrecorded.
     bool journal(const TJournalEntry &entry);
-    TKeptRules keptRules() const { return {m_env.scope, m_env.sameContentGroups}; }
+    TKeptRules keptRules() const { return { m_env.scope, m_env.sameContentGroups }; }
     // Reaches a row's file; on failure adds the error "Can't <verb> path: why".
     bool reach(const QString &path, const char *verb, THeldFile &file);
     // Marks and counts one handled file and reports it.

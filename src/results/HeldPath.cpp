@@ -60,12 +60,12 @@ bool splitParts(QByteArrayView rest, std::vector<QByteArrayView> &parts)
 
 TFolderKey FolderKeyOf(const struct stat &st)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino)};
+    return { quint64(st.st_dev), quint64(st.st_ino) };
 }
 
 TRowIdentity IdentityOf(const struct stat &st)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return { quint64(st.st_dev), quint64(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim) };
 }
 
 TActionScope::TActionScope(const QStringList &searched, const QStringList &protectedFolders)
@@ -205,8 +205,8 @@ bool TimesChanged(const struct stat &now, quint32 recordedDate, const TRowIdenti
     return dosDateTimeFromUnix(int64_t(now.st_mtim.tv_sec)) != recordedDate;
 }
 
-TIdentityCheck CheckIdentity(const struct stat &now, qint64 recordedSize, quint32 recordedDate,
-    const TRowIdentity &recorded)
+TIdentityCheck CheckIdentity(
+    const struct stat &now, qint64 recordedSize, quint32 recordedDate, const TRowIdentity &recorded)
 {
     if (recorded.isKnown()) {
         if (quint64(now.st_dev) != recorded.Device || quint64(now.st_ino) != recorded.Inode)

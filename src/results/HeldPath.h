@@ -100,8 +100,8 @@ enum class TIdentityCheck {
     SizeChanged,
     Modified, // the recorded file, written to or touched since
 };
-TIdentityCheck CheckIdentity(const struct stat &now, qint64 recordedSize, quint32 recordedDate,
-    const TRowIdentity &recorded);
+TIdentityCheck CheckIdentity(
+    const struct stat &now, qint64 recordedSize, quint32 recordedDate, const TRowIdentity &recorded);
 
 // Whether the file was written to or touched since the row was recorded:
 // its modification or status-change time moved (only the DOS date is known

@@ -10,7 +10,8 @@ namespace {
 
 TFd openForReading(const THeldFile &file)
 {
-    return TFd(::openat(file.Folder.get(), file.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return TFd(
+        ::openat(file.Folder.get(), file.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 } // namespace
@@ -31,7 +32,8 @@ TKeptCopies::Verdict TKeptCopies::check(const TKeptCandidate &candidate, const T
         return Verdict::Gone;
     if (kept.Status.st_dev == removed.Status.st_dev && kept.Status.st_ino == removed.Status.st_ino)
         return Verdict::SameFile;
-    const TIdentityCheck identity = CheckIdentity(kept.Status, candidate.Size, candidate.FileDate, candidate.Identity);
+    const TIdentityCheck identity
+        = CheckIdentity(kept.Status, candidate.Size, candidate.FileDate, candidate.Identity);
     if (identity != TIdentityCheck::Same && identity != TIdentityCheck::Unknown)
         return Verdict::Gone;
     if (identity == TIdentityCheck::Same && removedRecorded)

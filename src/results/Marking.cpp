@@ -12,7 +12,11 @@ namespace {
 class BulkUpdate
 {
 public:
-    explicit BulkUpdate(TResultList &list) : m_list(list) { m_list.BeginListUpdate(); }
+    explicit BulkUpdate(TResultList &list)
+        : m_list(list)
+    {
+        m_list.BeginListUpdate();
+    }
     ~BulkUpdate() { m_list.EndListUpdate(); }
     BulkUpdate(const BulkUpdate &) = delete;
     BulkUpdate &operator=(const BulkUpdate &) = delete;
@@ -128,7 +132,6 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-
 } // namespace
 
 bool AutoMark(TResultList &list, int tag)
@@ -179,7 +182,7 @@ QStringList FoldersOfRows(const TResultList &list, const std::vector<int> &selec
 }
 
 void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool includeSubFolders,
-                    TFolderMarkAction action, bool exceptOne)
+    TFolderMarkAction action, bool exceptOne)
 {
     QStringList lines;
     for (const QString &line : folderLines)

@@ -55,7 +55,7 @@ QStringList FoldersOfRows(const TResultList &list, const std::vector<int> &selec
 // skipped), with or without sub folders, one of the four actions, and with
 // exceptOne, a group whose rows all end up marked keeps its first row unmarked.
 void MarkSameFolder(TResultList &list, const QStringList &folderLines, bool includeSubFolders,
-                    TFolderMarkAction action, bool exceptOne);
+    TFolderMarkAction action, bool exceptOne);
 
 // Whether a file's folder (lower-cased, with its trailing "/") is one of the
 // lower-cased folders, or, with includeSubFolders, lies strictly below one (a

@@ -33,9 +33,8 @@ void insertFolder(std::vector<TFolderNode> &roots, const QString &folder)
             continue;
         const QString name = part.isEmpty() ? QStringLiteral("/") : part;
         path += part + QLatin1Char('/');
-        auto found = std::find_if(level->begin(), level->end(), [&name](const TFolderNode &node) {
-            return node.Name == name;
-        });
+        auto found = std::find_if(
+            level->begin(), level->end(), [&name](const TFolderNode &node) { return node.Name == name; });
         if (found == level->end()) {
             level->push_back(TFolderNode { name, path, false, {} });
             found = level->end() - 1;
@@ -52,7 +51,6 @@ void collectChecked(const std::vector<TFolderNode> &nodes, QStringList &out)
         collectChecked(node.Children, out);
     }
 }
-
 
 // The day of a DOS date-time as a count of days since 30 December 1899, the
 // day that date-time values count from; -1 for an impossible date.
@@ -188,9 +186,13 @@ TSizeBound SizeBoundFromText(const QString &text, int unit)
     return { value.bytes, {} };
 }
 
-TConditionsPass::TConditionsPass(Kind kind, TResultList &list, const TMarkingConditions &conditions, int action,
-                                 bool flag)
-    : m_kind(kind), m_list(&list), m_conditions(conditions), m_action(action), m_flag(flag)
+TConditionsPass::TConditionsPass(
+    Kind kind, TResultList &list, const TMarkingConditions &conditions, int action, bool flag)
+    : m_kind(kind)
+    , m_list(&list)
+    , m_conditions(conditions)
+    , m_action(action)
+    , m_flag(flag)
 {
 }
 
@@ -218,14 +220,14 @@ TConditionsPass::~TConditionsPass()
         finish(false);
 }
 
-TConditionsPass TConditionsPass::Marking(TResultList &list, const TMarkingConditions &conditions, int action,
-                                         bool exceptOne)
+TConditionsPass TConditionsPass::Marking(
+    TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne)
 {
     return TConditionsPass(Kind::Marking, list, conditions, action, exceptOne);
 }
 
-TConditionsPass TConditionsPass::Filtering(TResultList &list, const TMarkingConditions &conditions, int action,
-                                           bool deleteIfNoPair)
+TConditionsPass TConditionsPass::Filtering(
+    TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair)
 {
     return TConditionsPass(Kind::Filtering, list, conditions, action, deleteIfNoPair);
 }
@@ -327,27 +329,26 @@ namespace {
 
 bool runToEnd(TConditionsPass pass, const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
-    while (!pass.Step(1 << 20, aborted, progress)) {
-    }
+    while (!pass.Step(1 << 20, aborted, progress)) { }
     return pass.completed();
 }
 
 } // namespace
 
 bool DoMarking(TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne,
-               const std::atomic<bool> &aborted, const TPassProgress &progress)
+    const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
     return runToEnd(TConditionsPass::Marking(list, conditions, action, exceptOne), aborted, progress);
 }
 
 bool DoFiltering(TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair,
-                 const std::atomic<bool> &aborted, const TPassProgress &progress)
+    const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
     return runToEnd(TConditionsPass::Filtering(list, conditions, action, deleteIfNoPair), aborted, progress);
 }
 
-bool ShowAllGroups(TResultList &list, bool deleteIfNoPair, const std::atomic<bool> &aborted,
-                   const TPassProgress &progress)
+bool ShowAllGroups(
+    TResultList &list, bool deleteIfNoPair, const std::atomic<bool> &aborted, const TPassProgress &progress)
 {
     return runToEnd(TConditionsPass::ShowAll(list, deleteIfNoPair), aborted, progress);
 }

@@ -102,13 +102,13 @@ class TConditionsPass
 public:
     // Advanced Marking over the visible rows (the actions and the except-one
     // rule of same-folder marking).
-    static TConditionsPass Marking(TResultList &list, const TMarkingConditions &conditions, int action,
-                                   bool exceptOne);
+    static TConditionsPass Marking(
+        TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne);
     // The group filter over all rows: a group matches when one of its rows
     // meets the conditions; action 0 shows matching groups and hides the
     // others, action 1 the reverse. Ends with CompactGroups(deleteIfNoPair).
-    static TConditionsPass Filtering(TResultList &list, const TMarkingConditions &conditions, int action,
-                                     bool deleteIfNoPair);
+    static TConditionsPass Filtering(
+        TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair);
     // Shows every row again, then CompactGroups(deleteIfNoPair).
     static TConditionsPass ShowAll(TResultList &list, bool deleteIfNoPair);
 
@@ -124,8 +124,8 @@ public:
 
 private:
     enum class Kind { Marking, Filtering, ShowAll };
-    TConditionsPass(Kind kind, TResultList &list, const TMarkingConditions &conditions, int action,
-                    bool flag);
+    TConditionsPass(
+        Kind kind, TResultList &list, const TMarkingConditions &conditions, int action, bool flag);
     void begin();
     void finish(bool completed);
     void finishMarkingGroup();
@@ -150,10 +150,10 @@ private:
 // The passes run to the end at once (the command line, tests). True when
 // they were not aborted.
 bool DoMarking(TResultList &list, const TMarkingConditions &conditions, int action, bool exceptOne,
-               const std::atomic<bool> &aborted, const TPassProgress &progress = {});
+    const std::atomic<bool> &aborted, const TPassProgress &progress = {});
 bool DoFiltering(TResultList &list, const TMarkingConditions &conditions, int action, bool deleteIfNoPair,
-                 const std::atomic<bool> &aborted, const TPassProgress &progress = {});
+    const std::atomic<bool> &aborted, const TPassProgress &progress = {});
 bool ShowAllGroups(TResultList &list, bool deleteIfNoPair, const std::atomic<bool> &aborted,
-                   const TPassProgress &progress = {});
+    const TPassProgress &progress = {});
 
 } // namespace brx

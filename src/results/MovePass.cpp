@@ -3,10 +3,10 @@
 #include "config/ApplicationOption.h"
 #include "config/PathText.h"
 #include "config/PlatformServices.h"
+#include "results/ActionJournal.h"
 #include "results/FileProbe.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
-#include "results/ActionJournal.h"
 #include "results/SessionLog.h"
 
 #include <QDir>
@@ -145,7 +145,8 @@ bool TMovePass::taken(const QString &path) const
         return true;
     struct stat st;
     const QByteArray name = TextToPath(fileNamePart(path));
-    return ::fstatat(m_destinationFolder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return ::fstatat(m_destinationFolder.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        || errno != ENOENT;
 }
 
 QString TMovePass::replaceRefusal(const QByteArray &name) const
@@ -159,7 +160,8 @@ QString TMovePass::replaceRefusal(const QByteArray &name) const
         return QStringLiteral("it is in a protected folder");
     if (m_movedIn.contains(name))
         return QStringLiteral("this move put it there");
-    if (m_resultFiles.count({ quint64(st.st_dev), quint64(st.st_ino) }) || m_resultPaths.contains(targetText(name)))
+    if (m_resultFiles.count({ quint64(st.st_dev), quint64(st.st_ino) })
+        || m_resultPaths.contains(targetText(name)))
         return QStringLiteral("it is a file of the result list");
     return {};
 }
@@ -314,7 +316,8 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
     if (error != EXDEV || !S_ISREG(source.Status.st_mode))
         return error;
 
-    TFd in(::openat(source.Folder.get(), source.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    TFd in(::openat(
+        source.Folder.get(), source.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (!in.isValid())
         return errno;
@@ -326,7 +329,8 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
 
     const QByteArray temporary = temporaryName();
     CopyGuard guard(folder, temporary);
-    TFd out(::openat(folder, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    TFd out(
+        ::openat(folder, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isValid())
         return errno;
     const auto giveUp = [&](int error) {
@@ -357,7 +361,8 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
         return giveUp(ESTALE);
     if (const int error = platform.deleteName(from); error != 0)
         return giveUp(error);
-    if (::fstatat(source.Folder.get(), source.Name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st))
+    if (::fstatat(source.Folder.get(), source.Name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(now, st))
         return giveUp(EPERM);
     // From here the copy is the file: it is never removed again.
     guard.release();

@@ -96,7 +96,8 @@ void TPreviews::sendWaiting()
     }
     size_t sent = 0;
     for (; sent < m_waiting.size(); ++sent) {
-        const std::optional<TRequestOutcome> result = m_queue.TryPush(m_waiting[sent].first, m_waiting[sent].second);
+        const std::optional<TRequestOutcome> result
+            = m_queue.TryPush(m_waiting[sent].first, m_waiting[sent].second);
         if (!result)
             break;
         outcome(*result);

@@ -3,10 +3,10 @@
 #include "config/Prompts.h"
 #include "config/SaveFileName.h"
 #include "config/SearchCriteria.h"
+#include "config/TextFile.h"
 #include "results/FileSizeText.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
-#include "config/TextFile.h"
 
 #include <cmath>
 
@@ -38,12 +38,14 @@ QString makeSearchInfo(TInfo &info, const TSearchCriteria &criteria, const TResu
     text += QLatin1String("Average file size : ")
         + FormatFileSize(divRoundHalfEven(info.SrcTotalSpace, info.SrcTotalFile), locale) + crlf;
     if (info.SrcUnreadableFile > 0)
-        text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile) + crlf;
-    if (info.SrcUnreadableFolder > 0)
-        text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder) + crlf;
-    if (info.SrcUndecodablePicture > 0)
-        text += QLatin1String("Pictures that could not be decoded : ") + QString::number(info.SrcUndecodablePicture)
+        text += QLatin1String("Files that could not be read : ") + QString::number(info.SrcUnreadableFile)
             + crlf;
+    if (info.SrcUnreadableFolder > 0)
+        text += QLatin1String("Folders that could not be read : ") + QString::number(info.SrcUnreadableFolder)
+            + crlf;
+    if (info.SrcUndecodablePicture > 0)
+        text += QLatin1String("Pictures that could not be decoded : ")
+            + QString::number(info.SrcUndecodablePicture) + crlf;
     text += crlf;
 
     text += QLatin1String("Parameter =>") + crlf;

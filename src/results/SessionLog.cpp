@@ -26,7 +26,6 @@ QString longTimeFormat(const QLocale &locale)
     return result.trimmed();
 }
 
-
 } // namespace
 
 TSessionLog::TSessionLog(const TApplicationOption &options, const IClock &clock, QObject *parent)

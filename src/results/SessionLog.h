@@ -1,7 +1,7 @@
 #pragma once
 
-#include "results/ResultNodeRec.h"
 #include "config/TextFile.h"
+#include "results/ResultNodeRec.h"
 
 #include <QAbstractListModel>
 #include <QLocale>

@@ -2,8 +2,8 @@
 
 #include "config/PathText.h"
 #include "config/PlatformServices.h"
-#include "results/MovePass.h"
 #include "results/ActionJournal.h"
+#include "results/MovePass.h"
 #include "results/SessionLog.h"
 
 #include <cerrno>
@@ -39,8 +39,9 @@ std::vector<TUndoEntry> UndoEntriesFromLog(const TSessionLog &log)
         TUndoEntry entry;
         entry.Origin = move.Origin;
         entry.Destination = move.Destination;
-        entry.Line = move.Line.isEmpty() ? QLatin1String("Move ") + move.Origin + QLatin1String(" to ") + move.Destination
-                                         : move.Line;
+        entry.Line = move.Line.isEmpty()
+            ? QLatin1String("Move ") + move.Origin + QLatin1String(" to ") + move.Destination
+            : move.Line;
         entry.Size = move.Size;
         entry.Identity = move.Identity;
         entries.push_back(std::move(entry));
@@ -129,12 +130,12 @@ bool TUndoPass::undo(const TUndoEntry &entry)
     const int error = MoveHeldFile(*m_env.platform, moved, origin.Folder.get(), folderText, name, false);
     struct stat back;
     if (error != 0 || ::fstatat(origin.Folder.get(), name.constData(), &back, AT_SYMLINK_NOFOLLOW) != 0) {
-        addError(undoErrorText(entry)
-            + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));
+        addError(undoErrorText(entry) + (error != 0 ? QLatin1String(": ") + ErrorReason(error) : QString()));
         return true;
     }
     const QString placed = folderText + PathToText(name);
-    if (!journal({ TJournalEntry::Undone, entry.Origin, entry.Destination, entry.Line, entry.Size, entry.Identity }))
+    if (!journal({ TJournalEntry::Undone, entry.Origin, entry.Destination, entry.Line, entry.Size,
+            entry.Identity }))
         return false;
     addAction(QLatin1String("Move ") + entry.Destination + QLatin1String(" to ") + placed);
     const QStringList &lines = m_env.log->Lines();
@@ -142,7 +143,8 @@ bool TUndoPass::undo(const TUndoEntry &entry)
         ++m_linesDeleted;
     m_env.log->RemoveMoveRecord(entry.Origin, entry.Destination);
     if (placed != entry.Origin)
-        addError(undoErrorText(entry) + QLatin1String(": the name was taken meanwhile; the file is back as ") + placed);
+        addError(undoErrorText(entry) + QLatin1String(": the name was taken meanwhile; the file is back as ")
+            + placed);
     return true;
 }
 

@@ -192,7 +192,8 @@ QString MenuLoadProblem(const TMenuLoadResult &result, const QString &path)
     case TMenuLoadStatus::NotAFile:
         return QStringLiteral("%1 is not a file: the menu starts empty.").arg(path);
     case TMenuLoadStatus::TooLarge:
-        return QStringLiteral("%1 is too large for a menu file and was not read: the menu starts empty.").arg(path);
+        return QStringLiteral("%1 is too large for a menu file and was not read: the menu starts empty.")
+            .arg(path);
     case TMenuLoadStatus::Unreadable:
         return QStringLiteral("%1 could not be read: the menu starts empty.").arg(path);
     case TMenuLoadStatus::Loaded:

@@ -123,7 +123,8 @@ bool TMenuBuilderTree::ConfirmDelete(const TMenuNode *node, IPrompts &prompts)
 {
     if (!node || !node->Parent)
         return false;
-    const QString question = QLatin1String(node->IsGroup() ? ConfirmDeleteMenuGroupText : ConfirmDeleteMenuItemText);
+    const QString question
+        = QLatin1String(node->IsGroup() ? ConfirmDeleteMenuGroupText : ConfirmDeleteMenuItemText);
     return prompts.ask(question, QStringLiteral("Confirm"), PromptButtons::YesNo, PromptIcon::Question)
         == PromptButton::Yes;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/FileTypeMenu.h"
 #include "config/TextFile.h"
+#include "storage/FileTypeMenu.h"
 
 #include <QString>
 #include <QStringList>

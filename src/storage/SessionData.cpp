@@ -10,12 +10,12 @@ namespace {
 
 void removeRowsOf(std::vector<TResultNodeRec> &rows, const QString &path)
 {
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&path](const TResultNodeRec &r) { return r.Path == path; }),
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&path](const TResultNodeRec &r) { return r.Path == path; }),
         rows.end());
 }
 
 } // namespace
-
 
 void TSessionData::MoveRowsInto(TResultList &list, bool deleteIfNoPair)
 {
@@ -44,7 +44,7 @@ void FoldJournal(const std::vector<TJournalEntry> &entries, TSessionData &sessio
         case TJournalEntry::Moved:
             removeRowsOf(session.Rows, e.Path);
             session.Info.AddMoved(1, e.Size);
-            session.Moves.push_back({e.Path, e.Target, e.Size, e.Identity, e.Line});
+            session.Moves.push_back({ e.Path, e.Target, e.Size, e.Identity, e.Line });
             break;
         case TJournalEntry::NotFound:
             removeRowsOf(session.Rows, e.Path);

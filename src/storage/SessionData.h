@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/SearchCriteria.h"
-#include "results/Info.h"
 #include "results/ActionJournal.h"
+#include "results/Info.h"
 #include "results/ResultNodeRec.h"
 #include "results/SessionLog.h"
 

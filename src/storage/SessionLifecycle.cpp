@@ -4,8 +4,8 @@
 
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
-#include "storage/ShutdownCountdown.h"
 #include "results/UndoMoves.h"
+#include "storage/ShutdownCountdown.h"
 #include "storage/saveLoadDoc.h"
 
 #include <QDir>
@@ -127,10 +127,11 @@ bool TSessionLifecycle::OpenSession(const QString &path, bool quiet)
         m_state.unsaved = true;
     SetSessionStatus();
     if (!journal.empty())
-        m_prompts.information(QStringLiteral("A file action on this session ended before the session was saved. "
-                                             "The %1 actions it recorded are now in the session: save it to keep "
-                                             "them.")
-                                  .arg(journal.size()));
+        m_prompts.information(
+            QStringLiteral("A file action on this session ended before the session was saved. "
+                           "The %1 actions it recorded are now in the session: save it to keep "
+                           "them.")
+                .arg(journal.size()));
     else if (!journalRead)
         m_prompts.warning(QStringLiteral("%1 is not a journal of this program and was not read.")
                               .arg(TActionJournal::PathFor(path)));

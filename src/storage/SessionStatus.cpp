@@ -8,10 +8,12 @@ namespace brx {
 
 QString SessionCaption(const TSessionState &state)
 {
-    QString caption = QStringLiteral("%1 %2").arg(QLatin1String(ApplicationTitle), QLatin1String(ApplicationVersion));
+    QString caption
+        = QStringLiteral("%1 %2").arg(QLatin1String(ApplicationTitle), QLatin1String(ApplicationVersion));
     if (state.fileName.isEmpty())
         return caption + QStringLiteral(" <Unsaved Session>");
-    return caption + QStringLiteral(" <") + state.fileName + (state.unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
+    return caption + QStringLiteral(" <") + state.fileName
+        + (state.unsaved ? QStringLiteral("*>") : QStringLiteral(">"));
 }
 
 QString ChooseSaveFile(
@@ -23,7 +25,8 @@ QString ChooseSaveFile(
     if (QFileInfo(path).suffix().isEmpty())
         path += defaultExtension;
     if (QFileInfo::exists(path)) {
-        const QString question = QFileInfo(path).fileName() + QStringLiteral(" already exists.\rDo you want to replace it ?");
+        const QString question
+            = QFileInfo(path).fileName() + QStringLiteral(" already exists.\rDo you want to replace it ?");
         if (prompts.ask(question, QStringLiteral("Confirmation"), PromptButtons::YesNo, PromptIcon::Question)
             != PromptButton::Yes)
             return {};
@@ -37,8 +40,8 @@ QString ChooseSessionSaveFile(IPrompts &prompts)
         QLatin1String(SessionFileExtension));
 }
 
-PromptButton ConfirmSave(TSessionState &state, TApplicationOption &options, IPrompts &prompts,
-    const TSessionWriter &write)
+PromptButton ConfirmSave(
+    TSessionState &state, TApplicationOption &options, IPrompts &prompts, const TSessionWriter &write)
 {
     if (!state.unsaved)
         return PromptButton::No;

@@ -50,7 +50,7 @@ QString ChooseSessionSaveFile(IPrompts &prompts);
 // then becomes the session's name) and answers Yes only when the session was
 // written; a cancelled dialog or a failed write (shown as an error) answer
 // Cancel, so the caller keeps the session.
-PromptButton ConfirmSave(TSessionState &state, TApplicationOption &options, IPrompts &prompts,
-    const TSessionWriter &write);
+PromptButton ConfirmSave(
+    TSessionState &state, TApplicationOption &options, IPrompts &prompts, const TSessionWriter &write);
 
 } // namespace brx

@@ -47,7 +47,7 @@ bool purgeThumbnailCaches(const QString &dataFolder, TApplicationOption &options
 }
 
 void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock,
-                TLifetimeCounter *counters)
+    TLifetimeCounter *counters)
 {
     // 1. The data folder, with its parents; a failure shows later as defaults
     //    on reading and errors on writing.

@@ -37,6 +37,6 @@ bool purgeThumbnailCaches(const QString &dataFolder, TApplicationOption &options
 // caller), purges stale thumbnail caches and loads the lifetime counters
 // when counters are given.
 void runStartUp(const TStartUpFolders &folders, TApplicationOption &options, const IClock &clock,
-                TLifetimeCounter *counters = nullptr);
+    TLifetimeCounter *counters = nullptr);
 
 } // namespace brx

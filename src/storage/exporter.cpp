@@ -23,7 +23,6 @@ QString elapsedTimeOfDayText(TDateTime start, TDateTime finish)
     return QStringLiteral("%1").arg(hours, 2, 10, QLatin1Char('0')) + full.mid(colon);
 }
 
-
 const QString CR = QStringLiteral("\r");
 const QString FramedTableStart
     = QStringLiteral("<table cellspacing=\"1\" style=\"border:1px solid black;\" width=\"100%\">");

@@ -5,8 +5,8 @@
 #include "storage/SessionData.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 

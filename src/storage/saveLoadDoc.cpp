@@ -1,8 +1,8 @@
 #include "storage/saveLoadDoc.h"
 
 #include "config/PathText.h"
-#include "results/HeldPath.h"
 #include "config/SaveTarget.h"
+#include "results/HeldPath.h"
 
 #include <QDate>
 #include <QFile>
@@ -914,7 +914,7 @@ bool WriteSessionFile(const QString &path, const TSessionData &session,
     out.i64(qint64(rows.size()));
     for (const TResultNodeRec &row : rows)
         out.identity(row.Identity);
-    for (const QStringList *names : {&session.Folders, &session.ProtectedFolders}) {
+    for (const QStringList *names : { &session.Folders, &session.ProtectedFolders }) {
         out.i64(names->size());
         for (const QString &name : *names)
             out.rawText(TextToPath(name));
@@ -962,8 +962,9 @@ bool ReadSessionFile(const QString &path, TSessionData &session, QString *errorT
     for (const TResultNodeRec &row : fresh.Rows) {
         if (const QString why = CheckRowPath(row.Path, fresh.Folders); !why.isEmpty()) {
             if (errorText)
-                *errorText = QStringLiteral("The session lists \"%1\", which is %2: the session is not opened")
-                                 .arg(row.Path, why);
+                *errorText
+                    = QStringLiteral("The session lists \"%1\", which is %2: the session is not opened")
+                          .arg(row.Path, why);
             return false;
         }
     }

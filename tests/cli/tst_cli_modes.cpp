@@ -36,7 +36,7 @@ QByteArray mp3WithId3v1(const QByteArray &title, const QByteArray &artist, const
     frame[2] = char(0x90);
     QByteArray data = frame.repeated(20);
     QByteArray tag("TAG");
-    for (const QByteArray &field : {title, artist, album})
+    for (const QByteArray &field : { title, artist, album })
         tag += field.leftJustified(30, '\0', true);
     return data + tag + QByteArray(128 - tag.size(), '\0');
 }
@@ -55,7 +55,7 @@ QImage gradient(int width, int height)
 QByteArray runLengthTga(const QImage &image)
 {
     QByteArray a("\0\0\x0a\0\0\0\0\0\0\0\0\0", 12);
-    for (const int v : {image.width(), image.height()})
+    for (const int v : { image.width(), image.height() })
         a.append(char(v & 0xFF)).append(char(v >> 8));
     a.append(char(24)).append(char(0));
     for (int y = image.height() - 1; y >= 0; --y) {
@@ -88,11 +88,12 @@ void TestCliModes::similarNames()
     t.file("a/summer holiday 2020.txt", "1");
     t.file("b/summer holiday 2021.txt", "22");
     t.file("c/tax return.txt", "333");
-    const CliRun run = runCli({"search", "--mode", "name", "--name-sim", "80", "--format", "json", t.root()});
+    const CliRun run
+        = runCli({ "search", "--mode", "name", "--name-sim", "80", "--format", "json", t.root() });
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(run.out).object()["mode"].toString(), QString("similar-names"));
-    QCOMPARE(namesOf(groupsOf(run)), QStringList({"summer holiday 2020.txt", "summer holiday 2021.txt"}));
-    const CliRun exact = runCli({"search", "--mode", "name", "--format", "json", t.root()});
+    QCOMPARE(namesOf(groupsOf(run)), QStringList({ "summer holiday 2020.txt", "summer holiday 2021.txt" }));
+    const CliRun exact = runCli({ "search", "--mode", "name", "--format", "json", t.root() });
     QCOMPARE(groupsOf(exact).size(), 0);
 }
 
@@ -103,17 +104,17 @@ void TestCliModes::mp3Tags()
     t.file("two/other name.MP3", mp3WithId3v1("Night Train", "The Band", "Live"));
     t.file("two/different.mp3", mp3WithId3v1("Morning", "Someone", "Else"));
     t.file("two/notes.txt", "not an mp3");
-    const CliRun run = runCli({"search", "--mode", "mp3", "--format", "json", t.root()});
+    const CliRun run = runCli({ "search", "--mode", "mp3", "--format", "json", t.root() });
     QCOMPARE(run.exitCode, 0);
     const QJsonArray groups = groupsOf(run);
-    QCOMPARE(namesOf(groups), QStringList({"other name.MP3", "song.mp3"}));
+    QCOMPARE(namesOf(groups), QStringList({ "other name.MP3", "song.mp3" }));
     const QJsonObject file = groups[0].toObject()["files"].toArray()[0].toObject();
     QCOMPARE(file["artist"].toString(), QString("The Band"));
     QCOMPARE(file["title"].toString(), QString("Night Train"));
     QCOMPARE(file["album"].toString(), QString("Live"));
     QVERIFY(file.contains("bitrate") && file.contains("length"));
 
-    const CliRun text = runCli({"search", "--mode", "mp3", t.root()});
+    const CliRun text = runCli({ "search", "--mode", "mp3", t.root() });
     QVERIFY2(text.out.contains("[The Band - Night Train - Live"), text.out.constData());
 }
 
@@ -126,11 +127,11 @@ void TestCliModes::pictures()
     QVERIFY(other.save(t.path("c.bmp")));
     t.file("broken.png", "not a picture at all");
     t.file("d.tga", runLengthTga(gradient(32, 24)));
-    const CliRun run =
-        runCli({"search", "--mode", "picture", "--pic-sim", "90", "--report-text", "--format", "json", t.root()});
+    const CliRun run = runCli(
+        { "search", "--mode", "picture", "--pic-sim", "90", "--report-text", "--format", "json", t.root() });
     QCOMPARE(run.exitCode, 0);
     const QJsonArray groups = groupsOf(run);
-    QCOMPARE(namesOf(groups), QStringList({"a.png", "b.jpg", "d.tga"}));
+    QCOMPARE(namesOf(groups), QStringList({ "a.png", "b.jpg", "d.tga" }));
     for (const auto &f : groups[0].toObject()["files"].toArray()) {
         const QJsonObject o = f.toObject();
         QVERIFY(o["width"].toInt() == 32 || o["width"].toInt() == 64 || o["width"].toInt() == 128);
@@ -140,8 +141,8 @@ void TestCliModes::pictures()
     QVERIFY2(!run.err.contains("TgaHandler") && !run.err.contains("imageio"), run.err.constData());
     const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
     QVERIFY2(report.contains("Pictures that could not be decoded : 1\r\n"), qPrintable(report));
-    const CliRun sameDimension =
-        runCli({"search", "--mode", "picture", "--pic-sim", "90", "--same-dimension", "--format", "json", t.root()});
+    const CliRun sameDimension = runCli({ "search", "--mode", "picture", "--pic-sim", "90",
+        "--same-dimension", "--format", "json", t.root() });
     QCOMPARE(groupsOf(sameDimension).size(), 0);
 }
 

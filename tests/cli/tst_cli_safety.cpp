@@ -3,8 +3,8 @@
 // chosen files changed, and every content that existed still exists somewhere.
 
 #include "config/PathText.h"
-#include "results/ActionLock.h"
 #include "results/ActionJournal.h"
+#include "results/ActionLock.h"
 #include "storage/SessionData.h"
 #include "storage/saveLoadDoc.h"
 
@@ -38,7 +38,9 @@ const QDateTime searchTime(QDate(2024, 5, 1), QTime(10, 0, 0));
 QString cliProgram()
 {
     const QString program = qEnvironmentVariable("BRX_CLI");
-    return program.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/duplicate-finder-cli") : program;
+    return program.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/duplicate-finder-cli")
+        : program;
 }
 
 QByteArray hashOf(const QByteArray &path)
@@ -140,8 +142,8 @@ struct Case
     // Every folder of files; the session and its journal beside them change by design.
     QStringList watched(const QString &trash) const
     {
-        return { path(QStringLiteral("tree")), path(QStringLiteral("outside")), path(QStringLiteral("outside2")),
-            path(QStringLiteral("dest")), trash };
+        return { path(QStringLiteral("tree")), path(QStringLiteral("outside")),
+            path(QStringLiteral("outside2")), path(QStringLiteral("dest")), trash };
     }
 
     QString file(const QString &relative, const QByteArray &content)
@@ -215,10 +217,13 @@ private slots:
             QTest::addRow("marked file's folder swapped for a link, %s", action) << "swap-marked" << action;
             QTest::addRow("kept file's folder swapped for a link, %s", action) << "swap-kept" << action;
             QTest::addRow("kept file rewritten, its time put back, %s", action) << "rewrite-kept" << action;
-            QTest::addRow("searched through a link to a protected folder, %s", action) << "protect-link" << action;
+            QTest::addRow("searched through a link to a protected folder, %s", action)
+                << "protect-link" << action;
         }
-        QTest::addRow("two marked files of one name, overwrite") << "same-name" << "move --on-conflict overwrite";
-        QTest::addRow("overwrite the group's kept file") << "kept-in-destination" << "move --on-conflict overwrite";
+        QTest::addRow("two marked files of one name, overwrite") << "same-name"
+                                                                 << "move --on-conflict overwrite";
+        QTest::addRow("overwrite the group's kept file") << "kept-in-destination"
+                                                         << "move --on-conflict overwrite";
     }
     void hostileChanges()
     {
@@ -244,7 +249,8 @@ private slots:
             c.file(QStringLiteral("tree/two/report.txt"), "other report");
             c.file(QStringLiteral("tree/three/report.txt"), "third report");
             searchArgs << QStringLiteral("--mode") << QStringLiteral("name");
-            marks = QStringList { c.path(QStringLiteral("tree/one/report.txt")), c.path(QStringLiteral("tree/two/report.txt")) };
+            marks = QStringList { c.path(QStringLiteral("tree/one/report.txt")),
+                c.path(QStringLiteral("tree/two/report.txt")) };
         } else if (change == QLatin1String("kept-in-destination")) {
             c.file(QStringLiteral("tree/dest2/y.txt"), "kept y");
             c.file(QStringLiteral("tree/other/y.txt"), "moved y");
@@ -256,7 +262,8 @@ private slots:
         QVERIFY(!chosen.isEmpty());
 
         if (change == QLatin1String("swap-marked")) {
-            QVERIFY(QDir(c.path(QStringLiteral("tree"))).rename(QStringLiteral("sub"), QStringLiteral("sub-old")));
+            QVERIFY(QDir(c.path(QStringLiteral("tree")))
+                        .rename(QStringLiteral("sub"), QStringLiteral("sub-old")));
             QVERIFY(QFile::link(c.path(QStringLiteral("outside")), c.path(QStringLiteral("tree/sub"))));
         } else if (change == QLatin1String("swap-kept")) {
             QVERIFY(QFile::remove(kept));
@@ -337,8 +344,11 @@ private slots:
         c.mark(right);
         const QString cli = cliProgram();
         QProcess a, b;
-        a.start(cli, { QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"), QStringLiteral("--yes") });
-        b.start(cli, { QStringLiteral("delete"), second, QStringLiteral("--permanent"), QStringLiteral("--yes") });
+        a.start(cli,
+            { QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"),
+                QStringLiteral("--yes") });
+        b.start(cli,
+            { QStringLiteral("delete"), second, QStringLiteral("--permanent"), QStringLiteral("--yes") });
         QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
         for (int g = 0; g < groups; ++g)
             QVERIFY2(QFile::exists(left[g]) || QFile::exists(right[g]), qPrintable(QString::number(g)));
@@ -358,16 +368,16 @@ private slots:
         QVERIFY(c.search());
         c.mark(marked);
         QProcess shell;
-        shell.start(QStringLiteral("sh"), { QStringLiteral("-c"),
-                                              QStringLiteral("\"$0\" move \"$1\" --to \"$2\" --yes | true"),
-                                              cliProgram(), c.session(),
-                                              c.path(QStringLiteral("dest")) });
+        shell.start(QStringLiteral("sh"),
+            { QStringLiteral("-c"), QStringLiteral("\"$0\" move \"$1\" --to \"$2\" --yes | true"),
+                cliProgram(), c.session(), c.path(QStringLiteral("dest")) });
         QVERIFY(shell.waitForFinished(60000));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(TActionJournal::PathFor(c.session())), 20000);
         QCOMPARE(QDir(c.path(QStringLiteral("dest"))).entryList(QDir::Files).size(), 120);
         for (const QString &row : c.rows())
             QVERIFY(!row.contains(QLatin1String("/tree/m/")));
-        const CliRun undo = runCli({ QStringLiteral("undo"), c.session(), QStringLiteral("--all"), QStringLiteral("--yes") });
+        const CliRun undo = runCli(
+            { QStringLiteral("undo"), c.session(), QStringLiteral("--all"), QStringLiteral("--yes") });
         QCOMPARE(undo.exitCode, 0);
         for (const QString &path : marked)
             QVERIFY(QFile::exists(path));
@@ -419,16 +429,19 @@ private slots:
         QVERIFY(held.TryAcquire());
         QProcess run;
         run.start(cliProgram(),
-            { QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"), QStringLiteral("--yes") });
+            { QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"),
+                QStringLiteral("--yes") });
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += run.readAllStandardError()).contains("waiting for another file action"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += run.readAllStandardError()).contains("waiting for another file action"), 20000);
         QVERIFY(QFile::exists(a));
         run.terminate();
         QVERIFY(run.waitForFinished(20000));
         QCOMPARE(run.exitCode(), 143);
         QVERIFY(QFile::exists(a));
         held.Release();
-        const CliRun after = runCli({ QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"), QStringLiteral("--yes") });
+        const CliRun after = runCli({ QStringLiteral("delete"), c.session(), QStringLiteral("--permanent"),
+            QStringLiteral("--yes") });
         QCOMPARE(after.exitCode, 0);
         QVERIFY(!QFile::exists(a));
     }
@@ -440,10 +453,12 @@ private slots:
         c.file(QStringLiteral("tree/b/x.bin"), "same");
         QVERIFY(c.search());
         const QString file = c.file(QStringLiteral("plain"), "x");
-        const CliRun to = runCli({ QStringLiteral("move"), c.session(), QStringLiteral("--to"), file, QStringLiteral("--yes") });
+        const CliRun to = runCli(
+            { QStringLiteral("move"), c.session(), QStringLiteral("--to"), file, QStringLiteral("--yes") });
         QCOMPARE(to.exitCode, 2);
         QVERIFY2(to.err.contains(file.toUtf8() + " is not a folder"), to.err.constData());
-        const CliRun extra = runCli({ QStringLiteral("delete"), c.session(), c.session(), QStringLiteral("--yes") });
+        const CliRun extra
+            = runCli({ QStringLiteral("delete"), c.session(), c.session(), QStringLiteral("--yes") });
         QCOMPARE(extra.exitCode, 2);
         QVERIFY2(extra.err.contains("is one too many"), extra.err.constData());
     }
@@ -451,11 +466,13 @@ private slots:
     // Random trees, marks, changes and actions under the one check; the seed is printed on failure.
     void randomised()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("BRX_SEED") ? quint32(qEnvironmentVariableIntValue("BRX_SEED"))
-                                                                   : QRandomGenerator::global()->generate();
+        const quint32 seed = qEnvironmentVariableIsSet("BRX_SEED")
+            ? quint32(qEnvironmentVariableIntValue("BRX_SEED"))
+            : QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         const QStringList actions { QStringLiteral("delete --permanent"), QStringLiteral("delete"),
-            QStringLiteral("move"), QStringLiteral("move --on-conflict overwrite"), QStringLiteral("move --on-conflict skip") };
+            QStringLiteral("move"), QStringLiteral("move --on-conflict overwrite"),
+            QStringLiteral("move --on-conflict skip") };
         for (int round = 0; round < 40; ++round) {
             Case c;
             QStringList files;
@@ -464,7 +481,8 @@ private slots:
                 const QByteArray content(100 + g, char('a' + g));
                 const int copies = 2 + int(random.bounded(3));
                 for (int k = 0; k < copies; ++k)
-                    files << c.file(QStringLiteral("tree/f%1/g%2.bin").arg(random.bounded(4)).arg(g * 10 + k), content);
+                    files << c.file(
+                        QStringLiteral("tree/f%1/g%2.bin").arg(random.bounded(4)).arg(g * 10 + k), content);
             }
             c.file(QStringLiteral("outside/g0.bin"), QByteArray(100, 'z'));
             QDir().mkpath(c.path(QStringLiteral("dest")));

@@ -2,10 +2,10 @@
 #include "TempTree.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -57,7 +57,7 @@ void TestCliSearch::init()
 void TestCliSearch::formats()
 {
     const QString root = m_tree->root();
-    const CliRun json = runCli({"search", "--format", "json", root});
+    const CliRun json = runCli({ "search", "--format", "json", root });
     QCOMPARE(json.exitCode, 0);
     const QJsonObject doc = QJsonDocument::fromJson(json.out).object();
     QCOMPARE(doc["mode"].toString(), QString("true-duplicates"));
@@ -74,18 +74,19 @@ void TestCliSearch::formats()
     QCOMPARE(groups[0].toObject()["files"].toArray().size(), 3); // ascending size: the 12-byte files first
     QCOMPARE(groups[0].toObject()["files"].toArray()[0].toObject()["size"].toInt(), 12);
 
-    const CliRun fdupes = runCli({"search", "--format", "fdupes", root});
+    const CliRun fdupes = runCli({ "search", "--format", "fdupes", root });
     QCOMPARE(fdupes.exitCode, 0);
     const QList<QByteArray> blocks = fdupes.out.split('\n');
     QCOMPARE(blocks.size(), 3 + 1 + 2 + 1); // two groups, one empty line between, a final newline
     QVERIFY(blocks[3].isEmpty());
 
-    const CliRun csv = runCli({"search", "--format", "csv", root});
+    const CliRun csv = runCli({ "search", "--format", "csv", root });
     QCOMPARE(csv.exitCode, 0);
     QVERIFY(csv.out.startsWith("group,path,size,modified\n"));
-    QVERIFY(csv.out.contains(",\"" + (root + "b/two,\"\"quoted\"\".txt").toUtf8() + "\",12,2022-02-03T04:06:06\n"));
+    QVERIFY(csv.out.contains(
+        ",\"" + (root + "b/two,\"\"quoted\"\".txt").toUtf8() + "\",12,2022-02-03T04:06:06\n"));
 
-    const CliRun text = runCli({"search", root});
+    const CliRun text = runCli({ "search", root });
     QCOMPARE(text.exitCode, 0);
     QVERIFY(text.out.startsWith("Group 1 (3 files, 12 Byte each)\n"));
     QVERIFY(text.out.contains("Total group : 2\n"));
@@ -95,22 +96,24 @@ void TestCliSearch::criteriaOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("files");
-    QTest::newRow("content") << QStringList{} << 5;
-    QTest::newRow("same name") << QStringList{"--same-name"} << 2;
-    QTest::newRow("same date") << QStringList{"--same-date"} << 4;
-    QTest::newRow("same type") << QStringList{"--same-type"} << 5;
-    QTest::newRow("attributes only") << QStringList{"--no-content", "--same-name"} << 2;
-    QTest::newRow("size only") << QStringList{"--no-content"} << 5;
-    QTest::newRow("date only") << QStringList{"--no-content", "--no-same-size", "--same-date"} << 5;
-    QTest::newRow("with empty files") << QStringList{"--include-empty"} << 5;
-    QTest::newRow("one read at a time, little memory") << QStringList{"--reads-in-flight", "1", "--read-memory", "1"} << 5;
+    QTest::newRow("content") << QStringList {} << 5;
+    QTest::newRow("same name") << QStringList { "--same-name" } << 2;
+    QTest::newRow("same date") << QStringList { "--same-date" } << 4;
+    QTest::newRow("same type") << QStringList { "--same-type" } << 5;
+    QTest::newRow("attributes only") << QStringList { "--no-content", "--same-name" } << 2;
+    QTest::newRow("size only") << QStringList { "--no-content" } << 5;
+    QTest::newRow("date only") << QStringList { "--no-content", "--no-same-size", "--same-date" } << 5;
+    QTest::newRow("with empty files") << QStringList { "--include-empty" } << 5;
+    QTest::newRow("one read at a time, little memory")
+        << QStringList { "--reads-in-flight", "1", "--read-memory", "1" } << 5;
 }
 
 void TestCliSearch::criteriaOptions()
 {
     QFETCH(QStringList, options);
     QFETCH(int, files);
-    const CliRun run = runCli(QStringList{"search", "--format", "json"} + options + QStringList{m_tree->root()});
+    const CliRun run
+        = runCli(QStringList { "search", "--format", "json" } + options + QStringList { m_tree->root() });
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(run.out).object()["stats"].toObject()["files"].toInt(), files);
 }
@@ -119,14 +122,14 @@ void TestCliSearch::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("named");
-    QTest::newRow("no criterion") << QStringList{"search", "--no-content", "--no-same-size", "."}
+    QTest::newRow("no criterion") << QStringList { "search", "--no-content", "--no-same-size", "." }
                                   << "Please select at least a criteria";
-    QTest::newRow("unknown mode") << QStringList{"search", "--mode", "fuzzy", "."} << "fuzzy";
-    QTest::newRow("unknown format") << QStringList{"search", "--format", "xml", "."} << "xml";
-    QTest::newRow("protect a file") << QStringList{"search", "--protect", "/no/such", "."} << "/no/such";
-    QTest::newRow("no folder") << QStringList{"search"} << "FOLDER";
-    QTest::newRow("no reads in flight") << QStringList{"search", "--reads-in-flight", "0", "."} << "\"0\"";
-    QTest::newRow("memory no number") << QStringList{"search", "--read-memory", "lots", "."} << "lots";
+    QTest::newRow("unknown mode") << QStringList { "search", "--mode", "fuzzy", "." } << "fuzzy";
+    QTest::newRow("unknown format") << QStringList { "search", "--format", "xml", "." } << "xml";
+    QTest::newRow("protect a file") << QStringList { "search", "--protect", "/no/such", "." } << "/no/such";
+    QTest::newRow("no folder") << QStringList { "search" } << "FOLDER";
+    QTest::newRow("no reads in flight") << QStringList { "search", "--reads-in-flight", "0", "." } << "\"0\"";
+    QTest::newRow("memory no number") << QStringList { "search", "--read-memory", "lots", "." } << "lots";
 }
 
 void TestCliSearch::usageErrors()
@@ -140,7 +143,7 @@ void TestCliSearch::usageErrors()
 
 void TestCliSearch::reportText()
 {
-    const CliRun run = runCli({"search", "--report-text", "--format", "json", m_tree->root()});
+    const CliRun run = runCli({ "search", "--report-text", "--format", "json", m_tree->root() });
     QCOMPARE(run.exitCode, 0);
     const QString report = QJsonDocument::fromJson(run.out).object()["report"].toString();
     QVERIFY2(report.contains("Total group : 2"), qPrintable(report));
@@ -159,7 +162,8 @@ void TestCliSearch::lowDescriptorLimit()
     if (cli.isEmpty())
         cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
     QProcess p;
-    p.start("/bin/sh", {"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", cli, "search", "--format", "fdupes", t.root()});
+    p.start("/bin/sh",
+        { "-c", "ulimit -n 64 && exec \"$0\" \"$@\"", cli, "search", "--format", "fdupes", t.root() });
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray out = p.readAllStandardOutput();
@@ -176,7 +180,7 @@ CliRun runShell(const QByteArray &script, const QStringList &args)
     if (cli.isEmpty())
         cli = QCoreApplication::applicationDirPath() + "/duplicate-finder-cli";
     QProcess p;
-    p.start("/bin/sh", QStringList{"-c", QString::fromLatin1(script), cli} + args);
+    p.start("/bin/sh", QStringList { "-c", QString::fromLatin1(script), cli } + args);
     CliRun run;
     if (!p.waitForFinished(60000))
         return run;
@@ -207,16 +211,17 @@ void TestCliSearch::namesThatAreNotUtf8()
     // The folder argument keeps its bytes: printf writes them.
     const QByteArray script = "exec \"$0\" search \"$@\" \"$(printf '%s/d\\377' \"$ROOT\")\"";
     qputenv("ROOT", root.chopped(1));
-    const CliRun fdupes = runShell(script, {"--format", "fdupes"});
+    const CliRun fdupes = runShell(script, { "--format", "fdupes" });
     QCOMPARE(fdupes.exitCode, 0);
     QList<QByteArray> lines = fdupes.out.split('\n');
     lines.removeAll(QByteArray());
     std::sort(lines.begin(), lines.end());
-    QCOMPARE(lines, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+    QCOMPARE(lines, (QList<QByteArray> { folder + "/inv\xfe", folder + "/inv\xff" }));
 
-    const CliRun json = runShell(script, {"--format", "json"});
+    const CliRun json = runShell(script, { "--format", "json" });
     QCOMPARE(json.exitCode, 0);
-    const QJsonArray files = QJsonDocument::fromJson(json.out).object()["groups"].toArray()[0].toObject()["files"].toArray();
+    const QJsonArray files
+        = QJsonDocument::fromJson(json.out).object()["groups"].toArray()[0].toObject()["files"].toArray();
     QCOMPARE(files.size(), 2);
     QList<QByteArray> decoded;
     for (const auto &f : files) {
@@ -224,15 +229,15 @@ void TestCliSearch::namesThatAreNotUtf8()
         decoded << QByteArray::fromBase64(f.toObject()["path_bytes"].toString().toLatin1());
     }
     std::sort(decoded.begin(), decoded.end());
-    QCOMPARE(decoded, (QList<QByteArray>{folder + "/inv\xfe", folder + "/inv\xff"}));
+    QCOMPARE(decoded, (QList<QByteArray> { folder + "/inv\xfe", folder + "/inv\xff" }));
 
-    const CliRun csv = runShell(script, {"--format", "csv"});
+    const CliRun csv = runShell(script, { "--format", "csv" });
     QCOMPARE(csv.exitCode, 0);
     QVERIFY(csv.out.startsWith("group,path,size,modified,path_bytes\n"));
     QVERIFY(csv.out.contains("," + (folder + "/inv\xff").toBase64() + "\n"));
 
     // Names that differ in bytes that are no UTF-8 are different names.
-    const CliRun sameName = runShell(script, {"--format", "fdupes", "--same-name"});
+    const CliRun sameName = runShell(script, { "--format", "fdupes", "--same-name" });
     QCOMPARE(sameName.exitCode, 0);
     QCOMPARE(sameName.out, QByteArray());
     std::system(("rm -rf '" + folder + "'").constData()); // beyond QDir: the name is no UTF-8
@@ -240,7 +245,7 @@ void TestCliSearch::namesThatAreNotUtf8()
 
 void TestCliSearch::tooFewDescriptors()
 {
-    const CliRun run = runShell("ulimit -n 10 && exec \"$0\" search \"$@\"", {m_tree->root()});
+    const CliRun run = runShell("ulimit -n 10 && exec \"$0\" search \"$@\"", { m_tree->root() });
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("too few file descriptors"), run.err.constData());
 }
@@ -255,18 +260,21 @@ void TestCliSearch::unreadableFoldersAreNamed()
     t.file("open/a", "same");
     t.file("open/b", "same");
     t.file("closed/c", "same");
-    QVERIFY(QFile::setPermissions(t.root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    for (const char *sub : {"open", "open/a", "open/b"})
+    QVERIFY(QFile::setPermissions(t.root(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+    for (const char *sub : { "open", "open/a", "open/b" })
         chmod(QFile::encodeName(t.path(sub)).constData(), 0755);
     QVERIFY(chmod(QFile::encodeName(t.path("closed")).constData(), 0) == 0);
-    const QByteArray script = root ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" search \"$@\""
-                                   : "exec \"$0\" search \"$@\"";
-    const CliRun run = runShell(script, {"--report-text", "--format", "fdupes", t.root()});
+    const QByteArray script = root
+        ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" search \"$@\""
+        : "exec \"$0\" search \"$@\"";
+    const CliRun run = runShell(script, { "--report-text", "--format", "fdupes", t.root() });
     chmod(QFile::encodeName(t.path("closed")).constData(), 0755);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.count('\n'), 2);
-    QVERIFY2(run.err.contains("cannot read the folder " + QFile::encodeName(t.path("closed"))), run.err.constData());
+    QVERIFY2(run.err.contains("cannot read the folder " + QFile::encodeName(t.path("closed"))),
+        run.err.constData());
     QVERIFY2(run.err.contains("Folders that could not be read : 1"), run.err.constData());
 }
 
@@ -279,16 +287,20 @@ void TestCliSearch::memoryShortage()
     // tighter address-space limits the program either finishes or fails with
     // a message, never ends by a signal.
     TempTree t;
-    for (const char *name : {"big1", "big2", "big3"}) {
+    for (const char *name : { "big1", "big2", "big3" }) {
         QFile f(t.path(name));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(20 * 1024 * 1024));
     }
     bool failedCleanly = false;
-    for (int limit : {60000, 70000, 80000, 90000, 110000, 150000}) {
-        const CliRun run = runShell("ulimit -v " + QByteArray::number(limit) + " && exec \"$0\" search \"$@\"",
-                                    {"--format", "fdupes", t.root()});
+    for (int limit : { 60000, 70000, 80000, 90000, 110000, 150000 }) {
+        const CliRun run
+            = runShell("ulimit -v " + QByteArray::number(limit) + " && exec \"$0\" search \"$@\"",
+                { "--format", "fdupes", t.root() });
         QVERIFY2(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 127,
-                 qPrintable(QStringLiteral("limit %1: exit %2 %3").arg(limit).arg(run.exitCode).arg(QString::fromUtf8(run.err))));
+            qPrintable(QStringLiteral("limit %1: exit %2 %3")
+                           .arg(limit)
+                           .arg(run.exitCode)
+                           .arg(QString::fromUtf8(run.err))));
         if (run.exitCode == 1) {
             QVERIFY2(run.err.contains("Out of memory"), run.err.constData());
             failedCleanly = true;
@@ -301,18 +313,18 @@ void TestCliSearch::memoryShortage()
 void TestCliSearch::digestCacheCanBeTurnedOff()
 {
     const QString cache = m_data->path("digests.sqlite");
-    const CliRun on = runCli({"search", "--format", "fdupes", m_tree->root()});
+    const CliRun on = runCli({ "search", "--format", "fdupes", m_tree->root() });
     QCOMPARE(on.exitCode, 0);
     QVERIFY(QFileInfo::exists(cache));
     QVERIFY(QFile::remove(cache));
 
-    const CliRun off = runCli({"search", "--no-cache", "--format", "fdupes", m_tree->root()});
+    const CliRun off = runCli({ "search", "--no-cache", "--format", "fdupes", m_tree->root() });
     QCOMPARE(off.exitCode, 0);
     QCOMPARE(off.out, on.out);
     QVERIFY(!QFileInfo::exists(cache));
 
     m_data->file("pair2Gon 1.0.ini", "[Check Content]\nuseDigestCache=0\n");
-    const CliRun setting = runCli({"search", "--format", "fdupes", m_tree->root()});
+    const CliRun setting = runCli({ "search", "--format", "fdupes", m_tree->root() });
     QCOMPARE(setting.out, on.out);
     QVERIFY(!QFileInfo::exists(cache));
 }

@@ -39,7 +39,7 @@ void TestDateTime::dosDateTimes()
     QCOMPARE(dosDateTimeToLocal(dos), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30)));
     // Before 1980 clamps to the first DOS second.
     QCOMPARE(dosDateTimeToLocal(dosDateTimeFromLocal(QDateTime(QDate(1975, 6, 1), QTime(8, 0)))),
-             QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
+        QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
 }
 
 QTEST_GUILESS_MAIN(TestDateTime)

@@ -24,15 +24,16 @@ void TestFolderTreeModel::checkedFolderList_data()
 {
     QTest::addColumn<QStringList>("in");
     QTest::addColumn<QStringList>("out");
-    QTest::newRow("case-insensitive order") << QStringList { "/b", "/A", "/a2", "/C" }
-                                            << QStringList { "/A", "/a2", "/b", "/C" };
+    QTest::newRow("case-insensitive order")
+        << QStringList { "/b", "/A", "/a2", "/C" } << QStringList { "/A", "/a2", "/b", "/C" };
     QTest::newRow("nested omitted") << QStringList { "/x/y/z", "/x", "/x/y" } << QStringList { "/x" };
-    QTest::newRow("prefix is not nesting") << QStringList { "/data", "/data2/sub" }
-                                           << QStringList { "/data", "/data2/sub" };
-    QTest::newRow("nested under other case sorts first") << QStringList { "/a", "/A/x", "/a/x" }
-                                                         << QStringList { "/a", "/A/x" };
+    QTest::newRow("prefix is not nesting")
+        << QStringList { "/data", "/data2/sub" } << QStringList { "/data", "/data2/sub" };
+    QTest::newRow("nested under other case sorts first")
+        << QStringList { "/a", "/A/x", "/a/x" } << QStringList { "/a", "/A/x" };
     QTest::newRow("root holds all") << QStringList { "/home/u", "/" } << QStringList { "/" };
-    QTest::newRow("duplicates and trailing slashes") << QStringList { "/m/", "/m", "" } << QStringList { "/m" };
+    QTest::newRow("duplicates and trailing slashes")
+        << QStringList { "/m/", "/m", "" } << QStringList { "/m" };
 }
 
 void TestFolderTreeModel::checkedFolderList()

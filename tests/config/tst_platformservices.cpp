@@ -26,7 +26,6 @@
 
 using namespace brx;
 
-
 namespace {
 
 QByteArray contentOf(const QString &path)

@@ -1,8 +1,8 @@
 #include "TempTree.h"
 
-#include "results/ResultList.h"
 #include "config/SaveTarget.h"
 #include "config/TextFile.h"
+#include "results/ResultList.h"
 #include "storage/exporter.h"
 #include "storage/saveLoadDoc.h"
 
@@ -60,7 +60,7 @@ TSessionData smallSession()
     r.GroupId = 1;
     s.Rows.push_back(r);
     s.Rows.push_back(r);
-    s.Log = QStringList{QStringLiteral("a line")};
+    s.Log = QStringList { QStringLiteral("a line") };
     return s;
 }
 
@@ -70,7 +70,7 @@ bool writeWith(const QString &writer, const QString &path, const TSessionData &s
     if (writer == "session")
         return WriteSessionFile(path, session, error);
     if (writer == "report")
-        return WriteSessionReport(path, session, session.Rows, TReportOptions{}, error);
+        return WriteSessionReport(path, session, session.Rows, TReportOptions {}, error);
     return writeUtf16LeLines(path, session.Log) == TTextWriteStatus::Written;
 }
 
@@ -92,14 +92,22 @@ void TestSaveTarget::targets_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("target"); // relative to the tree, empty when refused
-    QTest::newRow("nothing yet") << "none" << "t";
-    QTest::newRow("a regular file") << "file" << "t";
-    QTest::newRow("a folder") << "folder" << "";
-    QTest::newRow("a FIFO") << "fifo" << "";
-    QTest::newRow("a link to a regular file") << "link-to-file" << "real";
-    QTest::newRow("a link to a FIFO") << "link-to-fifo" << "";
-    QTest::newRow("a link to a folder") << "link-to-folder" << "";
-    QTest::newRow("a link to nothing") << "dangling-link" << "";
+    QTest::newRow("nothing yet") << "none"
+                                 << "t";
+    QTest::newRow("a regular file") << "file"
+                                    << "t";
+    QTest::newRow("a folder") << "folder"
+                              << "";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "";
+    QTest::newRow("a link to a regular file") << "link-to-file"
+                                              << "real";
+    QTest::newRow("a link to a FIFO") << "link-to-fifo"
+                                      << "";
+    QTest::newRow("a link to a folder") << "link-to-folder"
+                                        << "";
+    QTest::newRow("a link to nothing") << "dangling-link"
+                                       << "";
 }
 
 void TestSaveTarget::targets()
@@ -126,8 +134,8 @@ void TestSaveTarget::writersKeepWhatIsNoRegularFile_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<QString>("kind");
-    for (const char *writer : {"session", "report", "text"}) {
-        for (const char *kind : {"fifo", "link-to-fifo", "dangling-link", "folder", "link-to-file"})
+    for (const char *writer : { "session", "report", "text" }) {
+        for (const char *kind : { "fifo", "link-to-fifo", "dangling-link", "folder", "link-to-file" })
             QTest::newRow(QByteArray(writer) + ", " + kind) << writer << kind;
     }
 }
@@ -167,22 +175,22 @@ void TestSaveTarget::reportIsReplacedWhole()
     TempTree t;
     const QString path = t.path("r.htm");
     TSessionData s = smallSession();
-    QVERIFY(WriteSessionReport(path, s, s.Rows, TReportOptions{}));
+    QVERIFY(WriteSessionReport(path, s, s.Rows, TReportOptions {}));
     const QByteArray old = readAll(path);
     s.Rows.resize(20000, s.Rows.front());
     QString error;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
+    rlimit previous {};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit small = previous;
     small.rlim_cur = 8192;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteSessionReport(path, s, s.Rows, TReportOptions{}, &error);
+    const bool written = WriteSessionReport(path, s, s.Rows, TReportOptions {}, &error);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     QVERIFY(!written);
     QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(t.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.htm"});
+    QCOMPARE(QDir(t.root()).entryList(QDir::Files | QDir::Hidden), QStringList { "r.htm" });
 }
 
 void TestSaveTarget::folderChecks()

@@ -1,7 +1,7 @@
 #include "config/Clock.h"
-#include "engine/CriteriaControls.h"
 #include "config/FilePattern.h"
 #include "config/Prompts.h"
+#include "engine/CriteriaControls.h"
 #include "engine/FolderEntries.h"
 
 #include <QTest>

@@ -27,8 +27,10 @@ void TestShellHandOver::parsesModeAndFolders_data()
 
     QTest::newRow("mode and two folders") << QByteArray("2\n/home/a/Photos\n/media/Backup\n") << 2
                                           << QStringList { "/home/a/Photos", "/media/Backup" };
-    QTest::newRow("CR LF lines, blank lines") << QByteArray("0\r\n\r\n/x y/z \r\n") << 0 << QStringList { "/x y/z " };
-    QTest::newRow("first line no number stays a folder") << QByteArray("/a\n/b") << -1 << QStringList { "/a", "/b" };
+    QTest::newRow("CR LF lines, blank lines")
+        << QByteArray("0\r\n\r\n/x y/z \r\n") << 0 << QStringList { "/x y/z " };
+    QTest::newRow("first line no number stays a folder")
+        << QByteArray("/a\n/b") << -1 << QStringList { "/a", "/b" };
     QTest::newRow("mode out of range is dropped") << QByteArray("7\n/a\n") << -1 << QStringList { "/a" };
     QTest::newRow("negative mode is dropped") << QByteArray("-1\n/a\n") << -1 << QStringList { "/a" };
     QTest::newRow("number on a later line is a folder") << QByteArray("3\n1\n") << 3 << QStringList { "1" };
@@ -52,7 +54,8 @@ void TestShellHandOver::encodingsByByteOrderMark()
     const QString text = QStringLiteral("1\n/Müsik/Ünïcode\n");
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QStringEncoder utf8bom(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
-    for (const QByteArray &bytes : { QByteArray(utf16.encode(text)), QByteArray(utf8bom.encode(text)), text.toUtf8() }) {
+    for (const QByteArray &bytes :
+        { QByteArray(utf16.encode(text)), QByteArray(utf8bom.encode(text)), text.toUtf8() }) {
         const auto result = ParseShellHandOver(bytes);
         QVERIFY(result);
         QCOMPARE(result->mode.value_or(9), quint8(1));
@@ -68,8 +71,8 @@ void TestShellHandOver::malformedInput_data()
     QTest::newRow("invalid UTF-8") << QByteArray("0\n/a\xff\xfe\xfd\n") << false << QStringList {};
     QTest::newRow("NUL inside a line") << QByteArray("0\n/a\0b\n/c\n", 10) << true << QStringList { "/c" };
     QTest::newRow("odd UTF-16 length") << QByteArray("\xff\xfe\x31\x00\x0a", 5) << false << QStringList {};
-    QTest::newRow("huge number as mode") << QByteArray("99999999999999999999\n/a\n") << true
-                                         << QStringList { "99999999999999999999", "/a" };
+    QTest::newRow("huge number as mode")
+        << QByteArray("99999999999999999999\n/a\n") << true << QStringList { "99999999999999999999", "/a" };
 }
 
 void TestShellHandOver::malformedInput()

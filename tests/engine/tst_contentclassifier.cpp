@@ -35,7 +35,7 @@ public:
             bytes[m_paths[handle]] += n;
         const auto &announced = hints[m_paths[handle]];
         if (std::none_of(announced.begin(), announced.end(),
-                         [&](const auto &h) { return h.first <= offset && offset + length <= h.second; }))
+                [&](const auto &h) { return h.first <= offset && offset + length <= h.second; }))
             ++unannounced;
         return n;
     }
@@ -94,7 +94,9 @@ public:
     // Up to this many bytes of each part count as in memory; -1: none.
     int64_t readCachedAt(int handle, int64_t offset, char *buffer, int64_t length) override
     {
-        return cachedBytes < 0 ? 0 : m_real.readAt(handle, offset, buffer, std::min<int64_t>(length, cachedBytes));
+        return cachedBytes < 0
+            ? 0
+            : m_real.readAt(handle, offset, buffer, std::min<int64_t>(length, cachedBytes));
     }
     int64_t cachedBytes = -1;
     QHash<QByteArray, QList<int>> codes;
@@ -139,7 +141,7 @@ std::vector<TContentFile> filesOf(const std::vector<QByteArray> &paths)
     std::vector<TContentFile> files;
     for (const QByteArray &p : paths) {
         struct stat st;
-        files.push_back({p, lstat(p.constData(), &st) == 0 ? identityOf(st) : TFileIdentity{}});
+        files.push_back({ p, lstat(p.constData(), &st) == 0 ? identityOf(st) : TFileIdentity {} });
     }
     return files;
 }
@@ -222,12 +224,12 @@ void TestContentClassifier::readsOnlyWhatItMust()
     early[10] = 'x';
     QByteArray late = base;
     late[size - 1] = char(late[size - 1] ^ 1);
-    const std::vector<QByteArray> paths = {nativeFile(t, "a", base), nativeFile(t, "early", early), nativeFile(t, "late", late),
-                                        nativeFile(t, "copy", base)};
+    const std::vector<QByteArray> paths = { nativeFile(t, "a", base), nativeFile(t, "early", early),
+        nativeFile(t, "late", late), nativeFile(t, "copy", base) };
     CountingReader reader;
     TClassifyOptions options;
     const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
-    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 3}}));
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>> { { 0, 3 } }));
     // Different within the first block: only that block is read.
     QCOMPARE(reader.bytes[paths[1]], options.headBytes);
     // Different in the last byte: the head and the tail, never the whole file.
@@ -240,35 +242,37 @@ void TestContentClassifier::readsOnlyWhatItMust()
 void TestContentClassifier::crcOfEachClass()
 {
     TempTree t;
-    for (qint64 size : {qint64(100), qint64(4096), qint64(200000)}) {
+    for (qint64 size : { qint64(100), qint64(4096), qint64(200000) }) {
         const QByteArray data = pattern(size, 3);
-        const std::vector<QByteArray> paths = {nativeFile(t, QStringLiteral("x%1").arg(size), data),
-                                            nativeFile(t, QStringLiteral("y%1").arg(size), data)};
+        const std::vector<QByteArray> paths = { nativeFile(t, QStringLiteral("x%1").arg(size), data),
+            nativeFile(t, QStringLiteral("y%1").arg(size), data) };
         PosixContentReader reader;
         TClassifyOptions options;
         options.computeCrc = true;
         options.roundBytes = 65536; // several body rounds
         const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
         QCOMPARE(r.classes.size(), size_t(1));
-        QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
+        QCOMPARE(r.classes[0].crc,
+            uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
     }
 }
 
 void TestContentClassifier::emptyAndVanishedFiles()
 {
     TempTree t;
-    std::vector<QByteArray> empty = {nativeFile(t, "e1"), nativeFile(t, "e2"), nativeFile(t, "e3")};
+    std::vector<QByteArray> empty = { nativeFile(t, "e1"), nativeFile(t, "e2"), nativeFile(t, "e3") };
     QFile::remove(QFile::decodeName(empty[1]));
     CountingReader reader;
     TClassifyResult r = ClassifyContent(filesOf(empty), 0, reader, {});
-    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 2}}));
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>> { { 0, 2 } }));
     QVERIFY(reader.bytes.isEmpty());
 
     // A file replaced by one of another size since the scan belongs to nothing.
     const QByteArray data = pattern(5000, 9);
-    std::vector<QByteArray> paths = {nativeFile(t, "p1", data), nativeFile(t, "p2", data), nativeFile(t, "p3", data + "more")};
+    std::vector<QByteArray> paths
+        = { nativeFile(t, "p1", data), nativeFile(t, "p2", data), nativeFile(t, "p3", data + "more") };
     r = ClassifyContent(filesOf(paths), 5000, reader, {});
-    QCOMPARE(membersOf(r), (std::vector<std::vector<int>>{{0, 1}}));
+    QCOMPARE(membersOf(r), (std::vector<std::vector<int>> { { 0, 1 } }));
 }
 
 void TestContentClassifier::roundsFollowTheRoundSize_data()
@@ -298,7 +302,7 @@ void TestContentClassifier::roundsFollowTheRoundSize()
     TClassifyOptions options;
     options.roundBytes = int64_t(chunksPerRound) * 50000;
     options.memoryBudget = 2 * options.roundBytes; // both files' rounds fit
-    const TClassifyResult r = ClassifyContent(filesOf({a, b}), size, reader, options);
+    const TClassifyResult r = ClassifyContent(filesOf({ a, b }), size, reader, options);
     QCOMPARE(r.classes.size(), size_t(lastByteDiffers ? 0 : 1));
     QCOMPARE(r.bodyRounds, rounds);
 }
@@ -308,11 +312,11 @@ void TestContentClassifier::skipAndAbort()
     TempTree t;
     const qint64 size = 2 * 1024 * 1024;
     const QByteArray data = pattern(size, 2);
-    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data)};
+    const std::vector<QByteArray> paths = { nativeFile(t, "a", data), nativeFile(t, "b", data) };
     PosixContentReader reader;
 
-    std::atomic<bool> skip{false};
-    std::atomic<bool> assumeSame{false};
+    std::atomic<bool> skip { false };
+    std::atomic<bool> assumeSame { false };
     TClassifyOptions options;
     options.roundBytes = 65536;
     options.skip = &skip;
@@ -324,10 +328,10 @@ void TestContentClassifier::skipAndAbort()
     TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
     QVERIFY(r.skipped);
     QVERIFY(r.classes.empty()); // a skipped pair counts as different
-    QVERIFY(!skip);             // the request is taken
+    QVERIFY(!skip); // the request is taken
     QVERIFY(r.bodyRounds < 10);
 
-    std::atomic<bool> abort{false};
+    std::atomic<bool> abort { false };
     TClassifyOptions aborting;
     aborting.roundBytes = 65536;
     aborting.abort = &abort;
@@ -394,7 +398,8 @@ void TestContentClassifier::openOnceFromHeadToBody()
     const QByteArray data = pattern(size, 8);
     QByteArray other = data;
     other[size - 2] = 'x';
-    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", other)};
+    const std::vector<QByteArray> paths
+        = { nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", other) };
     CountingReader reader;
     TClassifyOptions options;
     options.roundBytes = 1 << 20;
@@ -422,10 +427,9 @@ void TestContentClassifier::partsPartlyInMemory()
     late[3000] = 'x';
     QByteArray body = data;
     body[150000] = 'x';
-    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "early", early),
-                                           nativeFile(t, "late", late), nativeFile(t, "b", data),
-                                           nativeFile(t, "body", body)};
-    for (int64_t cached : {int64_t(-1), int64_t(0), int64_t(1000), int64_t(1) << 30}) {
+    const std::vector<QByteArray> paths = { nativeFile(t, "a", data), nativeFile(t, "early", early),
+        nativeFile(t, "late", late), nativeFile(t, "b", data), nativeFile(t, "body", body) };
+    for (int64_t cached : { int64_t(-1), int64_t(0), int64_t(1000), int64_t(1) << 30 }) {
         ScriptedReader reader;
         reader.cachedBytes = cached;
         TClassifyOptions options;
@@ -433,7 +437,8 @@ void TestContentClassifier::partsPartlyInMemory()
         options.roundBytes = 65536;
         const TClassifyResult r = ClassifyContent(filesOf(paths), size, reader, options);
         QCOMPARE(classesText(r), QString("0,3"));
-        QCOMPARE(r.classes[0].crc, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
+        QCOMPARE(r.classes[0].crc,
+            uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(size))));
         QCOMPARE(reader.openNow, 0);
     }
 }
@@ -453,7 +458,8 @@ void TestContentClassifier::fileReplacedWhileHeldIsRefused()
     QFETCH(QString, change);
     TempTree t;
     const QByteArray data = pattern(size, 1);
-    const std::vector<QByteArray> paths = {nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", data)};
+    const std::vector<QByteArray> paths
+        = { nativeFile(t, "a", data), nativeFile(t, "b", data), nativeFile(t, "c", data) };
     CountingReader reader;
     // b is replaced after it was read: the descriptor still reads the
     // scanned file, but its name now stands for another one.
@@ -494,13 +500,23 @@ void changeTree(TempTree &t, const QString &change)
 void TestContentClassifier::physicalFileTakesPartOnce_data()
 {
     QTest::addColumn<QString>("before"); // changed before the files are recorded
-    QTest::addColumn<QString>("after");  // changed between recording and comparing
+    QTest::addColumn<QString>("after"); // changed between recording and comparing
     QTest::addColumn<QString>("expected");
-    QTest::newRow("unchanged") << "" << "" << "0,1,2";
-    QTest::newRow("hard link recorded twice") << "link" << "" << "0,2";
-    QTest::newRow("hard link made after the scan") << "" << "link" << "0,2";
-    QTest::newRow("file replaced by a link") << "" << "file-link" << "0,2";
-    QTest::newRow("folder replaced by a link") << "" << "folder-link" << "0,2";
+    QTest::newRow("unchanged") << ""
+                               << ""
+                               << "0,1,2";
+    QTest::newRow("hard link recorded twice") << "link"
+                                              << ""
+                                              << "0,2";
+    QTest::newRow("hard link made after the scan") << ""
+                                                   << "link"
+                                                   << "0,2";
+    QTest::newRow("file replaced by a link") << ""
+                                             << "file-link"
+                                             << "0,2";
+    QTest::newRow("folder replaced by a link") << ""
+                                               << "folder-link"
+                                               << "0,2";
 }
 
 void TestContentClassifier::physicalFileTakesPartOnce()
@@ -510,8 +526,8 @@ void TestContentClassifier::physicalFileTakesPartOnce()
     QFETCH(QString, expected);
     TempTree t;
     const QByteArray data = pattern(70000, 4);
-    const std::vector<QByteArray> paths = {nativeFile(t, "x/f", data), nativeFile(t, "y/f", data),
-                                           nativeFile(t, "z/f", data)};
+    const std::vector<QByteArray> paths
+        = { nativeFile(t, "x/f", data), nativeFile(t, "y/f", data), nativeFile(t, "z/f", data) };
     changeTree(t, before);
     const std::vector<TContentFile> files = filesOf(paths);
     changeTree(t, after);
@@ -527,10 +543,10 @@ void TestContentClassifier::filesThatCannotBeOpened_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("unreadable");
     const int none = IContentReader::kNoDescriptors;
-    QTest::newRow("out of descriptors once") << QList<int>{none} << "0,1,2" << false;
-    QTest::newRow("out of descriptors a while") << QList<int>{none, none, none} << "0,1,2" << false;
-    QTest::newRow("cannot be read") << QList<int>{IContentReader::kUnreadable} << "0,2" << true;
-    QTest::newRow("no longer the scanned file") << QList<int>{IContentReader::kReplaced} << "0,2" << false;
+    QTest::newRow("out of descriptors once") << QList<int> { none } << "0,1,2" << false;
+    QTest::newRow("out of descriptors a while") << QList<int> { none, none, none } << "0,1,2" << false;
+    QTest::newRow("cannot be read") << QList<int> { IContentReader::kUnreadable } << "0,2" << true;
+    QTest::newRow("no longer the scanned file") << QList<int> { IContentReader::kReplaced } << "0,2" << false;
 }
 
 void TestContentClassifier::filesThatCannotBeOpened()
@@ -540,14 +556,15 @@ void TestContentClassifier::filesThatCannotBeOpened()
     QFETCH(bool, unreadable);
     TempTree t;
     const QByteArray data = pattern(300000, 6);
-    const std::vector<QByteArray> paths = {nativeFile(t, "x", data), nativeFile(t, "y", data), nativeFile(t, "z", data)};
+    const std::vector<QByteArray> paths
+        = { nativeFile(t, "x", data), nativeFile(t, "y", data), nativeFile(t, "z", data) };
     ScriptedReader reader;
     reader.codes[paths[1]] = codes;
     TClassifyOptions options;
     options.roundBytes = 65536;
     const TClassifyResult r = ClassifyContent(filesOf(paths), data.size(), reader, options);
     QCOMPARE(classesText(r), expected);
-    QCOMPARE(r.unreadable, unreadable ? std::vector<int>{1} : std::vector<int>{});
+    QCOMPARE(r.unreadable, unreadable ? std::vector<int> { 1 } : std::vector<int> {});
     QCOMPARE(reader.openNow, 0);
     // Short of descriptors, the held files were let go: one file open at a time from then on.
     if (codes.contains(IContentReader::kNoDescriptors))

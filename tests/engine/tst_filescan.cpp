@@ -47,7 +47,7 @@ struct ScanSetup
     TSearchCriteria criteria;
     TNodeDataSearch pattern;
     TNodeDataSearchList exclusions;
-    std::atomic<bool> abort{false};
+    std::atomic<bool> abort { false };
     TmFileScanW::TOnUpdateProgress onProgress;
     int updateInterval = 500;
 };
@@ -68,8 +68,8 @@ void scan(ScanSetup &setup, ScanResult &result)
     scanner.WaitFor();
 }
 
-QStringList scanNames(const QStringList &paths, const TSearchCriteria &criteria = {},
-                      const TNodeDataSearch &pattern = {})
+QStringList scanNames(
+    const QStringList &paths, const TSearchCriteria &criteria = {}, const TNodeDataSearch &pattern = {})
 {
     ScanSetup setup;
     setup.paths = paths;
@@ -132,7 +132,7 @@ void TestFileScan::recordsAndStatistics()
     t.file("sub/deeper/c", "abc", when);
 
     ScanSetup setup;
-    setup.paths = {t.root().chopped(1)}; // a trailing "/" is added by the walk
+    setup.paths = { t.root().chopped(1) }; // a trailing "/" is added by the walk
     ScanResult r;
     scan(setup, r);
 
@@ -160,9 +160,9 @@ void TestFileScan::hiddenEntries()
     t.file("dir/.dotfile", "1");
 
     TSearchCriteria c;
-    QCOMPARE(scanNames({t.root()}, c), QStringList({"visible"}));
+    QCOMPARE(scanNames({ t.root() }, c), QStringList({ "visible" }));
     c.issearchhidden = true;
-    QCOMPARE(scanNames({t.root()}, c), QStringList({".dotfile", ".hidden", "inside", "visible"}));
+    QCOMPARE(scanNames({ t.root() }, c), QStringList({ ".dotfile", ".hidden", "inside", "visible" }));
 }
 
 void TestFileScan::sizeBounds_data()
@@ -171,11 +171,12 @@ void TestFileScan::sizeBounds_data()
     QTest::addColumn<qint64>("max");
     QTest::addColumn<bool>("skipZero");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("no bounds") << qint64(0) << qint64(0) << true << QStringList{"s10", "s20", "s30"};
-    QTest::newRow("zero allowed") << qint64(0) << qint64(0) << false << QStringList{"s0", "s10", "s20", "s30"};
-    QTest::newRow("inclusive") << qint64(10) << qint64(20) << true << QStringList{"s10", "s20"};
-    QTest::newRow("min only") << qint64(11) << qint64(0) << false << QStringList{"s20", "s30"};
-    QTest::newRow("max only") << qint64(0) << qint64(19) << false << QStringList{"s0", "s10"};
+    QTest::newRow("no bounds") << qint64(0) << qint64(0) << true << QStringList { "s10", "s20", "s30" };
+    QTest::newRow("zero allowed") << qint64(0) << qint64(0) << false
+                                  << QStringList { "s0", "s10", "s20", "s30" };
+    QTest::newRow("inclusive") << qint64(10) << qint64(20) << true << QStringList { "s10", "s20" };
+    QTest::newRow("min only") << qint64(11) << qint64(0) << false << QStringList { "s20", "s30" };
+    QTest::newRow("max only") << qint64(0) << qint64(19) << false << QStringList { "s0", "s10" };
 }
 
 void TestFileScan::sizeBounds()
@@ -185,13 +186,13 @@ void TestFileScan::sizeBounds()
     QFETCH(bool, skipZero);
     QFETCH(QStringList, expected);
     TempTree t;
-    for (int n : {0, 10, 20, 30})
+    for (int n : { 0, 10, 20, 30 })
         t.file(QStringLiteral("s%1").arg(n), QByteArray(n, 'z'));
     TSearchCriteria c;
     c.minfilesize = min;
     c.maxfilesize = max;
     c.isSkipZeroFile = skipZero;
-    QCOMPARE(scanNames({t.root()}, c), expected);
+    QCOMPARE(scanNames({ t.root() }, c), expected);
 }
 
 void TestFileScan::dateRange_data()
@@ -211,11 +212,12 @@ void TestFileScan::dateRange()
     QFETCH(bool, accepted);
     TempTree t;
     // Early on the first day, late on the last: the pickers' times of day do not narrow the range.
-    t.file("f", "data", QDateTime(fileDay, fileDay == QDate(2022, 5, 10) ? QTime(0, 0, 2) : QTime(23, 59, 58)));
+    t.file(
+        "f", "data", QDateTime(fileDay, fileDay == QDate(2022, 5, 10) ? QTime(0, 0, 2) : QTime(23, 59, 58)));
     TSearchCriteria c;
     c.minfiledate = toDateTime(QDateTime(QDate(2022, 5, 10), QTime(15, 30)));
     c.maxfiledate = toDateTime(QDateTime(QDate(2022, 5, 20), QTime(9, 0)));
-    QCOMPARE(scanNames({t.root()}, c).size(), accepted ? 1 : 0);
+    QCOMPARE(scanNames({ t.root() }, c).size(), accepted ? 1 : 0);
 }
 
 void TestFileScan::typePatternPicksRecordKind()
@@ -229,25 +231,25 @@ void TestFileScan::typePatternPicksRecordKind()
     t.file("mp3", "x");
 
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     setup.criteria.searchMode = smMp3;
     setup.pattern.issearchallfile = false;
     setup.pattern.filetype = QStringLiteral("*.MP3;");
     ScanResult r;
     scan(setup, r);
-    QCOMPARE(r.names(), QStringList({"one.mp3", "three.Mp3", "two.MP3"}));
+    QCOMPARE(r.names(), QStringList({ "one.mp3", "three.Mp3", "two.MP3" }));
     for (const auto &f : r.files)
         QCOMPARE(f->Kind, uint8_t(kindTag));
 
     TNodeDataSearch noExtension;
     noExtension.issearchallfile = false;
     noExtension.filetype = QStringLiteral(" *.. ; *.txt");
-    QCOMPARE(scanNames({t.root()}, {}, noExtension), QStringList({"mp3", "noext", "notes.txt"}));
+    QCOMPARE(scanNames({ t.root() }, {}, noExtension), QStringList({ "mp3", "noext", "notes.txt" }));
 
     TSearchCriteria pictures;
     pictures.searchMode = smPicture;
     ScanSetup picSetup;
-    picSetup.paths = {t.root()};
+    picSetup.paths = { t.root() };
     picSetup.criteria = pictures;
     ScanResult pr;
     scan(picSetup, pr);
@@ -268,9 +270,9 @@ void TestFileScan::systemExclusions()
 
     TSearchCriteria c;
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     setup.criteria = c;
-    setup.exclusions = BuildSystemExclusions(c, {t.root() + "usr", " " + t.root() + "bin "});
+    setup.exclusions = BuildSystemExclusions(c, { t.root() + "usr", " " + t.root() + "bin " });
     QCOMPARE(setup.exclusions.size(), size_t(2));
     TNodeDataSearch confOnly; // an entry for some types only, in that folder only
     confOnly.folder = t.root() + "etc";
@@ -280,19 +282,21 @@ void TestFileScan::systemExclusions()
     setup.exclusions.push_back(confOnly);
     ScanResult r;
     scan(setup, r);
-    QCOMPARE(r.names(), QStringList({"hosts", "kept", "root.txt"}));
+    QCOMPARE(r.names(), QStringList({ "hosts", "kept", "root.txt" }));
 
     // A chosen folder is matched as it resolves.
-    QCOMPARE(symlink(QFile::encodeName(t.root() + "usr").constData(), QFile::encodeName(t.root() + "tools").constData()), 0);
-    for (const QString &chosen : {t.root() + "etc/../usr", t.root() + "tools", t.root() + "/usr"}) {
-        setup.paths = {chosen};
+    QCOMPARE(symlink(QFile::encodeName(t.root() + "usr").constData(),
+                 QFile::encodeName(t.root() + "tools").constData()),
+        0);
+    for (const QString &chosen : { t.root() + "etc/../usr", t.root() + "tools", t.root() + "/usr" }) {
+        setup.paths = { chosen };
         ScanResult excluded;
         scan(setup, excluded);
         QVERIFY2(excluded.files.empty(), qPrintable(chosen));
     }
 
     c.isExcludeSysFolder = false;
-    QVERIFY(BuildSystemExclusions(c, {"/usr"}).empty());
+    QVERIFY(BuildSystemExclusions(c, { "/usr" }).empty());
 }
 
 void TestFileScan::hugeSparseFile()
@@ -306,7 +310,7 @@ void TestFileScan::hugeSparseFile()
         QSKIP("the file system cannot hold a sparse file of 5 GiB");
     f.close();
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     ScanResult r;
     scan(setup, r);
     QCOMPARE(r.files.size(), size_t(1));
@@ -318,14 +322,14 @@ void TestFileScan::linksAreNotFollowed()
 {
     TempTree t;
     t.file("real/file.txt", "data");
-    QVERIFY(QFile::link(t.root() + "real", t.root() + "real/loop"));  // a loop
+    QVERIFY(QFile::link(t.root() + "real", t.root() + "real/loop")); // a loop
     QVERIFY(QFile::link(t.root() + "real/file.txt", t.root() + "alias.txt"));
     QVERIFY(QFile::link(t.root() + "missing", t.root() + "dangling"));
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     ScanResult r;
     scan(setup, r);
-    QCOMPARE(r.paths(), QStringList({t.root() + "real/file.txt"}));
+    QCOMPARE(r.paths(), QStringList({ t.root() + "real/file.txt" }));
 }
 
 void TestFileScan::specialFilesAreNeverOpened()
@@ -338,7 +342,7 @@ void TestFileScan::specialFilesAreNeverOpened()
     c.isSearchSystem = true; // even then: a FIFO is no file of the search
     c.isSkipZeroFile = false;
     // Opening the FIFO for reading would block this test forever.
-    QCOMPARE(scanNames({t.root()}, c), QStringList({"plain"}));
+    QCOMPARE(scanNames({ t.root() }, c), QStringList({ "plain" }));
 }
 
 void TestFileScan::onePhysicalFileIsOneRecord()
@@ -348,11 +352,12 @@ void TestFileScan::onePhysicalFileIsOneRecord()
     t.file("sub/a.txt", "22");
     t.file("sub/b.txt", "333");
     QCOMPARE(::link(QFile::encodeName(t.root() + "sub/b.txt").constData(),
-                    QFile::encodeName(t.root() + "hard.txt").constData()),
-             0);
+                 QFile::encodeName(t.root() + "hard.txt").constData()),
+        0);
 
     // The subfolder listed before and after its parent: each file once.
-    for (const QStringList &paths : {QStringList{t.root() + "sub", t.root()}, QStringList{t.root(), t.root() + "sub/"}}) {
+    for (const QStringList &paths :
+        { QStringList { t.root() + "sub", t.root() }, QStringList { t.root(), t.root() + "sub/" } }) {
         ScanSetup setup;
         setup.paths = paths;
         ScanResult r;
@@ -374,14 +379,14 @@ void TestFileScan::abortStopsTheWalk()
         t.file(QStringLiteral("d%1/f").arg(i), "x");
 
     ScanSetup before;
-    before.paths = {t.root()};
+    before.paths = { t.root() };
     before.abort = true;
     ScanResult none;
     scan(before, none);
     QVERIFY(none.files.empty());
 
     ScanSetup during;
-    during.paths = {t.root(), t.root()};
+    during.paths = { t.root(), t.root() };
     during.updateInterval = 0; // report on entering every folder
     during.onProgress = [&during](int found, const QString &) {
         if (found >= 3)
@@ -405,7 +410,7 @@ void TestFileScan::vanishingAndUnreadableFolders()
     chmod(locked.constData(), 0);
 
     ScanSetup setup;
-    setup.paths = {t.root(), t.root() + "never-existed"};
+    setup.paths = { t.root(), t.root() + "never-existed" };
     setup.updateInterval = 0;
     const QString gone = t.root() + "gone/";
     setup.onProgress = [&](int, const QString &folder) {
@@ -434,9 +439,9 @@ void TestFileScan::progressIsThrottled()
         t.file(QStringLiteral("d%1/f").arg(i), "x");
     TmFileScanW scanner;
     TScannedList out;
-    scanner.setPaths({t.root()});
+    scanner.setPaths({ t.root() });
     scanner.setOutput(&out);
-    std::atomic<bool> abort{false};
+    std::atomic<bool> abort { false };
     scanner.setAbortFlag(&abort);
     QSignalSpy spy(&scanner, &TmFileScanW::WMFILEUPDATEPROGRESS);
     QSignalSpy ready(&scanner, &TmFileScanW::Ready);
@@ -471,7 +476,7 @@ void TestFileScan::veryDeepTree()
     if (fileLimit > 0)
         limit = std::make_unique<FileLimit>(rlim_t(fileLimit));
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     ScanResult r;
     scan(setup, r);
     QCOMPARE(r.files.size(), size_t(140));
@@ -483,7 +488,7 @@ void TestFileScan::pathsLongerThanTheSystemLimit()
     const int files = t.deepTree(60, 120); // about 7300 bytes deep
     QCOMPARE(files, 120);
     ScanSetup setup;
-    setup.paths = {t.root()};
+    setup.paths = { t.root() };
     ScanResult r;
     scan(setup, r);
     QCOMPARE(r.files.size(), size_t(files));
@@ -496,14 +501,21 @@ void TestFileScan::pathsLongerThanTheSystemLimit()
 void TestFileScan::virtualFileSystemsAreNeverEntered_data()
 {
     QTest::addColumn<QString>("chosen"); // "<tree>" is the temporary tree
-    QTest::addColumn<QString>("mount");  // a file system mounted at <tree>/m first
-    QTest::newRow("//proc") << "//proc" << "";
-    QTest::newRow("/proc/../proc") << "/proc/../proc" << "";
-    QTest::newRow("/proc/self") << "/proc/self" << "";
-    QTest::newRow("/sys/kernel") << "/sys/kernel" << "";
-    QTest::newRow("link to /proc") << "<tree>link" << "";
-    QTest::newRow("proc mounted elsewhere") << "<tree>" << "proc";
-    QTest::newRow("sysfs mounted elsewhere") << "<tree>" << "sysfs";
+    QTest::addColumn<QString>("mount"); // a file system mounted at <tree>/m first
+    QTest::newRow("//proc") << "//proc"
+                            << "";
+    QTest::newRow("/proc/../proc") << "/proc/../proc"
+                                   << "";
+    QTest::newRow("/proc/self") << "/proc/self"
+                                << "";
+    QTest::newRow("/sys/kernel") << "/sys/kernel"
+                                 << "";
+    QTest::newRow("link to /proc") << "<tree>link"
+                                   << "";
+    QTest::newRow("proc mounted elsewhere") << "<tree>"
+                                            << "proc";
+    QTest::newRow("sysfs mounted elsewhere") << "<tree>"
+                                             << "sysfs";
 }
 
 void TestFileScan::virtualFileSystemsAreNeverEntered()
@@ -517,7 +529,7 @@ void TestFileScan::virtualFileSystemsAreNeverEntered()
     if (!mount.isEmpty() && ::mount(mount.toLatin1(), target, mount.toLatin1(), MS_RDONLY, nullptr) != 0)
         QSKIP("mounting needs the right to mount");
     ScanSetup setup;
-    setup.paths = {chosen.replace("<tree>", t.root())};
+    setup.paths = { chosen.replace("<tree>", t.root()) };
     setup.criteria.isSkipZeroFile = false;
     ScanResult r;
     scan(setup, r);
@@ -536,12 +548,12 @@ void TestFileScan::bindMountedFileIsOneRecord()
     if (::mount(QFile::encodeName(t.path("real")), target, nullptr, MS_BIND, nullptr) != 0)
         QSKIP("bind mounts need the right to mount");
     ScanSetup setup;
-    setup.paths = {t.root() + "other", t.root()};
+    setup.paths = { t.root() + "other", t.root() };
     ScanResult r;
     scan(setup, r);
     umount2(target, MNT_DETACH);
     // Found first under other/target, the file is not recorded again as real.
-    QCOMPARE(r.names(), QStringList({"more", "target"}));
+    QCOMPARE(r.names(), QStringList({ "more", "target" }));
     QCOMPARE(r.info.SrcTotalFile, 2);
     QCOMPARE(r.info.SrcTotalSpace, 6);
     QCOMPARE(r.files[0]->Index, 0);

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -93,8 +93,16 @@ QByteArray chordWave()
         qToLittleEndian(qint16(-sample), pcm.data() + i * 4 + 2);
     }
     QByteArray wav("RIFF");
-    const auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    const auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    const auto u32 = [&wav](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    const auto u16 = [&wav](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
     u32(quint32(36 + pcm.size()));
     wav += "WAVEfmt ";
     u32(16);

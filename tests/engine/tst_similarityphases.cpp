@@ -2,8 +2,8 @@
 #include "engine/SimilarityPhases.h"
 #include "engine/StringComparison.h"
 
-#include <QRandomGenerator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -370,8 +370,9 @@ private slots:
         const QByteArray b = QFile::encodeName(t.file("b.mp3", "same"));
         const QByteArray c = QFile::encodeName(t.file("c.mp3", "same"));
         Search s;
-        s.ctx.criteria.isCompareArtist = s.ctx.criteria.isCompareTitle = s.ctx.criteria.isCompareAlbum = false;
-        for (const QByteArray &p : {a, b, c}) {
+        s.ctx.criteria.isCompareArtist = s.ctx.criteria.isCompareTitle = s.ctx.criteria.isCompareAlbum
+            = false;
+        for (const QByteArray &p : { a, b, c }) {
             TNodeTagRec &rec = s.addTagged(s.ctx.ScannedFiles, p, {}, {}, {});
             struct stat st;
             QCOMPARE(lstat(p.constData(), &st), 0);
@@ -387,7 +388,7 @@ private slots:
         FakeTagReader reader;
         RecordingHost host;
         CollectMp3Tags(s.ctx, host, reader);
-        QCOMPARE(reader.read, QList<QByteArray>{a});
+        QCOMPARE(reader.read, QList<QByteArray> { a });
         QCOMPARE(int(s.ctx.CandidateFiles.size()), 1);
     }
 

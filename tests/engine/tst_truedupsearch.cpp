@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace brx;
@@ -120,7 +120,7 @@ public:
         std::copy(part.begin(), part.end(), buffer);
         return part.size();
     }
-    void close(int) override {}
+    void close(int) override { }
     int readsInFlight() const override { return inFlight; }
     QHash<QByteArray, QByteArray> files;
     std::function<void(const QByteArray &path, int64_t offset)> onRead;
@@ -133,13 +133,13 @@ private:
 
 struct SilentPhaseHost final : IPhaseHost
 {
-    void postProgress(int64_t, int64_t) override {}
+    void postProgress(int64_t, int64_t) override { }
 };
 
 struct SilentHost final : IComparisonHost
 {
-    void OnCheckContent(int) override {}
-    void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override {}
+    void OnCheckContent(int) override { }
+    void OnComparingFile(int, int64_t, bool, const QString &, const QString &) override { }
 };
 
 // Counts what a view of the list hears.
@@ -196,9 +196,9 @@ void TestTrueDuplicateSearch::identicalFilesFormGroups()
     t.file("3/C", a);
     t.file("3/unique", bytes(1234, 2));
     Search s;
-    QStringList names = s.run({t.root()}).split(',');
+    QStringList names = s.run({ t.root() }).split(',');
     names.sort();
-    QCOMPARE(names, QStringList({"A", "C"}));
+    QCOMPARE(names, QStringList({ "A", "C" }));
     QVERIFY(!s.aborted);
     QCOMPARE(s.ended, 1);
     QCOMPARE(s.info.SrcTotalFile, 4);
@@ -213,10 +213,10 @@ void TestTrueDuplicateSearch::emptyFilesWhenAllowed()
     t.file("e1");
     t.file("e2");
     Search skipZero;
-    QCOMPARE(skipZero.run({t.root()}), QString());
+    QCOMPARE(skipZero.run({ t.root() }), QString());
     Search allowZero;
     allowZero.criteria.isSkipZeroFile = false;
-    QCOMPARE(allowZero.run({t.root()}).split(',').size(), 2);
+    QCOMPARE(allowZero.run({ t.root() }).split(',').size(), 2);
 }
 
 void TestTrueDuplicateSearch::sameNameIgnoresCase()
@@ -228,10 +228,10 @@ void TestTrueDuplicateSearch::sameNameIgnoresCase()
     t.file("z/other.txt", data);
     Search s;
     s.criteria.isCompareFilename = true;
-    QStringList names = s.run({t.root()}).split(',');
+    QStringList names = s.run({ t.root() }).split(',');
     names.sort();
-    QCOMPARE(names, QStringList({"Report.TXT", "report.txt"}));
-    QCOMPARE(s.groupIds(), QList<int>({1}));
+    QCOMPARE(names, QStringList({ "Report.TXT", "report.txt" }));
+    QCOMPARE(s.groupIds(), QList<int>({ 1 }));
 }
 
 void TestTrueDuplicateSearch::numberingHasNoGaps()
@@ -246,8 +246,8 @@ void TestTrueDuplicateSearch::numberingHasNoGaps()
     t.file("q1", bytes(300, 5));
     t.file("q2", bytes(300, 5));
     Search s;
-    const QString groups = s.run({t.root()});
-    QCOMPARE(s.groupIds(), QList<int>({1, 2}));
+    const QString groups = s.run({ t.root() });
+    QCOMPARE(s.groupIds(), QList<int>({ 1, 2 }));
     QVERIFY(groups.startsWith("p")); // ascending size
     QVERIFY(!groups.contains("d"));
 }
@@ -277,9 +277,9 @@ void TestTrueDuplicateSearch::thresholdAndRounds()
     t.file("d-middle", middle);
     Search s;
     s.settings.CthreadCount = threads;
-    QStringList names = s.run({t.root()}).split(',');
+    QStringList names = s.run({ t.root() }).split(',');
     names.sort();
-    QCOMPARE(names, QStringList({"a", "b"}));
+    QCOMPARE(names, QStringList({ "a", "b" }));
 }
 
 void TestTrueDuplicateSearch::skipOfALargePair()
@@ -298,9 +298,9 @@ void TestTrueDuplicateSearch::skipOfALargePair()
     s.hook = [](TSearchController &c) {
         QObject::connect(&c, &TSearchController::comparisonStarted, [&c] { c.Skip(false); });
     };
-    QStringList names = s.run({t.root()}).split(',');
+    QStringList names = s.run({ t.root() }).split(',');
     names.sort();
-    QCOMPARE(names, QStringList({"small1", "small2"}));
+    QCOMPARE(names, QStringList({ "small1", "small2" }));
     QVERIFY(!s.aborted);
 }
 
@@ -344,7 +344,7 @@ void TestTrueDuplicateSearch::abortInEveryPhase()
                 c.Abort();
         });
     };
-    s.run({t.root()});
+    s.run({ t.root() });
     QCOMPARE(s.ended, 1);
     QVERIFY(s.aborted);
     // Nothing after the phase that was aborted starts.
@@ -361,18 +361,18 @@ void TestTrueDuplicateSearch::attributeOnlySearch()
     TempTree t;
     t.file("a/song.mp3", "1234");
     t.file("b/SONG.mp3", "5678"); // same size and name, other content
-    t.file("c/song.mp3", "123");  // other size
+    t.file("c/song.mp3", "123"); // other size
     t.file("d/other.mp3", "1234");
     Search s;
     s.criteria.isCompareFileContent = false;
     s.criteria.isCompareFilename = true;
-    const QString groups = s.run({t.root()});
+    const QString groups = s.run({ t.root() });
     QCOMPARE(groups.split(',').size(), 2);
     QVERIFY(groups.contains("song.mp3") && groups.contains("SONG.mp3"));
     s.criteria.isCompareFileSize = false;
     Search noSize;
     noSize.criteria = s.criteria;
-    QCOMPARE(noSize.run({t.root()}).split(',').size(), 3);
+    QCOMPARE(noSize.run({ t.root() }).split(',').size(), 3);
 }
 
 void TestTrueDuplicateSearch::emptyScanEndsWithEmptyResult()
@@ -380,7 +380,7 @@ void TestTrueDuplicateSearch::emptyScanEndsWithEmptyResult()
     TempTree t;
     t.folder("nothing");
     Search s;
-    QCOMPARE(s.run({t.root()}), QString());
+    QCOMPARE(s.run({ t.root() }), QString());
     QCOMPARE(s.ended, 1);
     QVERIFY(!s.aborted);
     QVERIFY(s.list.isEmpty());
@@ -391,7 +391,7 @@ void TestTrueDuplicateSearch::sameFileIsNeverItsOwnDuplicate_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("afterScan"); // made between the scan and the comparison
     QTest::addColumn<qint64>("size");
-    for (qint64 size : {qint64(3000), qint64(6 * 1024 * 1024)}) {
+    for (qint64 size : { qint64(3000), qint64(6 * 1024 * 1024) }) {
         const QByteArray tag = size > 5242880 ? " (large)" : " (small)";
         QTest::newRow("hard link" + tag) << "link" << false << size;
         QTest::newRow("bind mount of the file" + tag) << "bind" << false << size;
@@ -434,7 +434,7 @@ void TestTrueDuplicateSearch::sameFileIsNeverItsOwnDuplicate()
     }
     if (change == "bind" && !mounted)
         QSKIP("bind mounts need the right to mount");
-    const QString groups = s.run({t.root()});
+    const QString groups = s.run({ t.root() });
     if (mounted)
         umount2(y, MNT_DETACH);
     QCOMPARE(groups, QString());
@@ -446,8 +446,8 @@ void TestTrueDuplicateSearch::pathsLongerThanTheSystemLimit()
     TempTree t;
     QCOMPARE(t.deepTree(60, 120, "same content"), 120); // about 7300 bytes deep
     Search s;
-    QCOMPARE(s.run({t.root()}).split(',').size(), 120);
-    QCOMPARE(s.groupIds(), QList<int>{1});
+    QCOMPARE(s.run({ t.root() }).split(',').size(), 120);
+    QCOMPARE(s.groupIds(), QList<int> { 1 });
 }
 
 void TestTrueDuplicateSearch::resultIndependentOfReadsInFlight()
@@ -455,7 +455,7 @@ void TestTrueDuplicateSearch::resultIndependentOfReadsInFlight()
     // Small and large files in many candidate groups, each read taking a
     // while of its own, so that the workers end their groups in any order.
     const auto search = [](int inFlight) {
-        std::atomic<bool> abort{false};
+        std::atomic<bool> abort { false };
         TSearchContext ctx;
         ctx.abort = &abort;
         ctx.settings.minFileSizeToMultithreading = 20000;
@@ -481,8 +481,8 @@ void TestTrueDuplicateSearch::resultIndependentOfReadsInFlight()
         PhaseCollectData(ctx, phaseHost, reader);
         PhaseBuildWorkList(ctx, phaseHost);
         SilentHost host;
-        std::atomic<bool> skip{false};
-        const std::atomic<bool> assumeSame{false};
+        std::atomic<bool> skip { false };
+        const std::atomic<bool> assumeSame { false };
         CompareContent(ctx, host, reader, skip, assumeSame);
         QStringList rows;
         for (const TResultNodeRec &row : ctx.ResultBatch)
@@ -516,7 +516,7 @@ void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore()
     QFETCH(QString, groups);
     // Three small pairs compared while their data was collected, then one
     // large pair that the comparison reads.
-    std::atomic<bool> abort{false};
+    std::atomic<bool> abort { false };
     TSearchContext ctx;
     ctx.abort = &abort;
     ctx.settings.minFileSizeToMultithreading = 100000;
@@ -527,15 +527,15 @@ void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore()
         g.Text = QString::number(ctx.WorkList.size() + 1);
         for (const QByteArray &name : names) {
             reader.files[name] = bytes(size, 1);
-            g.Files.push_back({name, size, 0, index, contentClass, 1, uint64_t(index + 1)});
+            g.Files.push_back({ name, size, 0, index, contentClass, 1, uint64_t(index + 1) });
             ++index;
         }
         ctx.WorkList.push_back(std::move(g));
     };
-    addGroup({"s1a", "s1b"}, 1000, 0);
-    addGroup({"s2a", "s2b"}, 1001, 1);
-    addGroup({"s3a", "s3b"}, 1002, 2);
-    addGroup({"big1", "big2"}, 400000, -1);
+    addGroup({ "s1a", "s1b" }, 1000, 0);
+    addGroup({ "s2a", "s2b" }, 1001, 1);
+    addGroup({ "s3a", "s3b" }, 1002, 2);
+    addGroup({ "big1", "big2" }, 400000, -1);
     reader.onRead = [&](const QByteArray &path, int64_t offset) {
         if (!path.startsWith("big") || offset == 0)
             return;
@@ -547,8 +547,8 @@ void TestTrueDuplicateSearch::abortOrErrorKeepsTheGroupsBefore()
             throw std::bad_alloc();
     };
     SilentHost host;
-    std::atomic<bool> skip{false};
-    const std::atomic<bool> assumeSame{false};
+    std::atomic<bool> skip { false };
+    const std::atomic<bool> assumeSame { false };
     QString message;
     QCOMPARE(CompareContent(ctx, host, reader, skip, assumeSame, &message), completed);
     QCOMPARE(message, error);

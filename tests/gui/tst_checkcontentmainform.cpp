@@ -1,8 +1,8 @@
 #include "config/SearchCriteria.h"
+#include "gui/results/checkContentMainForm.h"
 #include "results/Info.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
-#include "gui/results/checkContentMainForm.h"
 
 #include "FakePlatformServices.h"
 #include "ScriptedPrompts.h"
@@ -113,7 +113,8 @@ void TestCheckContentMainForm::headerClickSorts()
     QHeaderView *header = f.form.list()->header();
     auto clickHeader = [header](int tag) {
         const int column = columnOfTag(tag);
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
     clickHeader(ctSize);
@@ -136,7 +137,8 @@ void TestCheckContentMainForm::findNext()
 {
     Fixture f;
     QVERIFY(!f.form.findNextAction()->isEnabled());
-    f.fill({ { "/x/Alpha.txt", 1, 1 }, { "/y/beta.txt", 1, 1 }, { "/z/alphabet.txt", 1, 2 }, { "/w/q", 1, 2 } });
+    f.fill(
+        { { "/x/Alpha.txt", 1, 1 }, { "/y/beta.txt", 1, 1 }, { "/z/alphabet.txt", 1, 2 }, { "/w/q", 1, 2 } });
     QVERIFY(f.form.findNextAction()->isEnabled());
     QVERIFY(f.form.findAction()->isEnabled());
     QCOMPARE(f.form.findNextAction()->shortcut(), QKeySequence(Qt::Key_F3));
@@ -193,7 +195,8 @@ void TestCheckContentMainForm::copyAndOpen()
         menu << action->text();
     QCOMPARE(menu,
         (QStringList { "Open...", "Open Containing Folder...", "", "Mark / unmark selected  (Spacebar)",
-            "Mark same folder as selected...", "", "Copy file name", "Copy folder name", "", "Properties..." }));
+            "Mark same folder as selected...", "", "Copy file name", "Copy folder name", "",
+            "Properties..." }));
 }
 
 void TestCheckContentMainForm::statisticsAndMarkCounter()
@@ -209,7 +212,8 @@ void TestCheckContentMainForm::statisticsAndMarkCounter()
     // Space marks the selected rows, or unmarks them when all are marked.
     QTreeView *view = f.form.list();
     view->setCurrentIndex(f.model.index(1, 0));
-    view->selectionModel()->select(f.model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(
+        f.model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 2 of 4 files [3 KB]"));
     QTest::keyClick(view, Qt::Key_Space);

@@ -1,5 +1,5 @@
-#include "gui/main/countdownProgress.h"
 #include "config/ApplicationOption.h"
+#include "gui/main/countdownProgress.h"
 #include "storage/LifetimeCounter.h"
 
 #include "FakePlatformServices.h"

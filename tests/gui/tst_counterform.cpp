@@ -1,6 +1,6 @@
+#include "gui/session/counterForm.h"
 #include "results/Info.h"
 #include "storage/LifetimeCounter.h"
-#include "gui/session/counterForm.h"
 
 #include "TempTree.h"
 

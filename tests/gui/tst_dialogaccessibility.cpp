@@ -1,9 +1,9 @@
+#include "config/ApplicationOption.h"
 #include "gui/main/aboutDialog.h"
 #include "gui/main/countdownProgress.h"
 #include "gui/main/guideForm.h"
 #include "gui/main/optionsForm.h"
 #include "gui/main/searchInfoForm.h"
-#include "config/ApplicationOption.h"
 #include "gui/results/conditionsForm.h"
 #include "gui/results/errorForm.h"
 #include "gui/results/folderMarkForm.h"
@@ -12,11 +12,11 @@
 #include "gui/results/searchForm.h"
 #include "gui/results/undoForm.h"
 #include "gui/session/counterForm.h"
-#include "storage/FileTypeMenu.h"
 #include "gui/session/groupPropertiesForm.h"
 #include "gui/session/itemPropertiesForm.h"
 #include "gui/session/logForm.h"
 #include "gui/session/menuBuilderForm.h"
+#include "storage/FileTypeMenu.h"
 
 #include "ScriptedPrompts.h"
 
@@ -37,9 +37,9 @@ private slots:
     void everyReachableControlIsNamed_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char *name : { "search", "searchInfo", "countdown", "counter", "log", "guide", "about", "folderMark",
-                 "checkingEngine", "filter", "saveTo", "undo", "error", "deleteProgress", "passProgress", "options",
-                 "menuBuilder", "groupProperties", "itemProperties" })
+        for (const char *name : { "search", "searchInfo", "countdown", "counter", "log", "guide", "about",
+                 "folderMark", "checkingEngine", "filter", "saveTo", "undo", "error", "deleteProgress",
+                 "passProgress", "options", "menuBuilder", "groupProperties", "itemProperties" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyReachableControlIsNamed()
@@ -49,7 +49,8 @@ private slots:
         TApplicationOption options;
         std::unique_ptr<QWidget> widget;
         std::atomic<bool> aborted { false };
-        TUndoEntry entry { QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("[s] Move /a/x to /b/x"), 0, {} };
+        TUndoEntry entry { QStringLiteral("/a/x"), QStringLiteral("/b/x"),
+            QStringLiteral("[s] Move /a/x to /b/x"), 0, {} };
         if (window == QLatin1String("folderMark"))
             widget = std::make_unique<TformFolderMark>(prompts);
         else if (window == QLatin1String("checkingEngine") || window == QLatin1String("filter")) {
@@ -59,8 +60,8 @@ private slots:
             else
                 conditions = std::make_unique<TformCheckingEngine>(prompts);
             // Every page's controls shown.
-            for (QCheckBox *use : { conditions->useFolderBox(), conditions->useExtensionBox(), conditions->useSizeBox(),
-                     conditions->useDateBox() })
+            for (QCheckBox *use : { conditions->useFolderBox(), conditions->useExtensionBox(),
+                     conditions->useSizeBox(), conditions->useDateBox() })
                 use->setChecked(true);
             widget = std::move(conditions);
         } else if (window == QLatin1String("saveTo"))

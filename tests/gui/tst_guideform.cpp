@@ -1,5 +1,5 @@
-#include "gui/main/guideForm.h"
 #include "config/ApplicationOption.h"
+#include "gui/main/guideForm.h"
 
 #include "TempTree.h"
 

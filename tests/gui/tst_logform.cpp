@@ -1,6 +1,6 @@
 #include "config/ApplicationOption.h"
-#include "results/SessionLog.h"
 #include "gui/session/logForm.h"
+#include "results/SessionLog.h"
 
 #include "FixedClock.h"
 

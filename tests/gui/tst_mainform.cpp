@@ -1,13 +1,13 @@
+#include "config/FolderTreeModel.h"
+#include "config/ShellHandOver.h"
 #include "gui/main/checkContentForm.h"
 #include "gui/main/fileSearchForm.h"
 #include "gui/main/mainForm.h"
 #include "gui/main/processingListForm.h"
-#include "config/FolderTreeModel.h"
-#include "config/ShellHandOver.h"
-#include "results/Marking.h"
-#include "results/ResultListModel.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/results/conditionsForm.h"
+#include "results/Marking.h"
+#include "results/ResultListModel.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
@@ -23,11 +23,10 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -35,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace brx;
@@ -60,7 +60,8 @@ struct Fixture
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("tada.wav"), "RIFF");
         // The shipped file-type menus, for the "Add" button.
-        const QString shipped = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
+        const QString shipped
+            = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
         for (const QLatin1String menu :
             { QLatin1String("extension.ext"), QLatin1String("picture.ext"), QLatin1String("music.ext") })
             QFile::copy(shipped + QLatin1Char('/') + menu, program.path(menu));
@@ -188,15 +189,12 @@ void TestMainForm::progressWindowsAndTheEnd()
     // What the progress area shows at each step, seen right after the window handled it.
     QStringList seen;
     TSearchController &c = w.controller();
-    connect(&c, &TSearchController::fileSearchStarted, &w, [&] {
-        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
-    });
-    connect(&c, &TSearchController::phaseStarted, &w, [&] {
-        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
-    });
-    connect(&c, &TSearchController::comparisonStarted, &w, [&] {
-        seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName();
-    });
+    connect(&c, &TSearchController::fileSearchStarted, &w,
+        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
+    connect(&c, &TSearchController::phaseStarted, &w,
+        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
+    connect(&c, &TSearchController::comparisonStarted, &w,
+        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
 
     QVERIFY(w.searchActExecute());
     QVERIFY(w.progressPanel()->isVisibleTo(&w));
@@ -223,7 +221,8 @@ void TestMainForm::progressWindowsAndTheEnd()
     QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isHidden());
     QVERIFY(!child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isEnabledTo(&w));
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
-    QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path, f.program.path(QStringLiteral("tada.wav")));
+    QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path,
+        f.program.path(QStringLiteral("tada.wav")));
     QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
     // The window was not active: the desktop is asked to draw attention to it.
     QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
@@ -260,7 +259,8 @@ void TestMainForm::protectedFoldersDisableTheirRows()
     QCOMPARE(model.rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         const QString path = model.list().row(row).Path;
-        QCOMPARE(model.index(row, 0).data(ResultListModel::DisabledRole).toBool(), path.contains(QLatin1String("/Keep/")));
+        QCOMPARE(model.index(row, 0).data(ResultListModel::DisabledRole).toBool(),
+            path.contains(QLatin1String("/Keep/")));
     }
 }
 
@@ -279,7 +279,8 @@ void TestMainForm::abortStopsTheSearch()
     TformName &w = *f.window;
     TempTree tree;
     for (int i = 0; i < 20; ++i)
-        tree.file(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i), QByteArray(64 + i % 3, 'x') + QByteArray::number(i / 6));
+        tree.file(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i),
+            QByteArray(64 + i % 3, 'x') + QByteArray::number(i / 6));
     w.folderTree().setChecked(tree.root(), true);
     TSearchController &c = w.controller();
     bool clicked = false;
@@ -291,11 +292,13 @@ void TestMainForm::abortStopsTheSearch()
         abort->click();
     };
     if (step == 0)
-        connect(&c, &TSearchController::fileSearchStarted, &w, [&] { click(w.fileSearchForm()->abortButton()); });
+        connect(
+            &c, &TSearchController::fileSearchStarted, &w, [&] { click(w.fileSearchForm()->abortButton()); });
     if (step == 1)
         connect(&c, &TSearchController::phaseStarted, &w, [&] { click(w.processingForm()->abortButton()); });
     if (step == 2)
-        connect(&c, &TSearchController::comparisonStarted, &w, [&] { click(w.checkContentForm()->abortButton()); });
+        connect(&c, &TSearchController::comparisonStarted, &w,
+            [&] { click(w.checkContentForm()->abortButton()); });
 
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());

@@ -1,6 +1,6 @@
+#include "config/FolderTreeModel.h"
 #include "gui/main/countdownProgress.h"
 #include "gui/main/mainForm.h"
-#include "config/FolderTreeModel.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/session/exportForm.h"
 #include "storage/saveLoadDoc.h"

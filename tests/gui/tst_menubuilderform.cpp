@@ -1,11 +1,11 @@
-#include "gui/main/mainForm.h"
 #include "config/SearchCriteria.h"
-#include "storage/FileTypeMenu.h"
-#include "storage/MenuBuilderModel.h"
 #include "config/TextFile.h"
+#include "gui/main/mainForm.h"
 #include "gui/session/groupPropertiesForm.h"
 #include "gui/session/itemPropertiesForm.h"
 #include "gui/session/menuBuilderForm.h"
+#include "storage/FileTypeMenu.h"
+#include "storage/MenuBuilderModel.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
@@ -433,8 +433,9 @@ struct Window
     {
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("extension.ext"), utf16LeLines({ "Shipped 1 1", "One (*.ONE) 2 2" }));
-        program.file(QStringLiteral("picture.ext"), utf16LeLines({ "Photos (*.JPG;*.PNG) 1 2", "Raw 1 1",
-                                                        "Canon (*.CR2) 2 2", "Nikon (*.NEF) 2 2" }));
+        program.file(QStringLiteral("picture.ext"),
+            utf16LeLines(
+                { "Photos (*.JPG;*.PNG) 1 2", "Raw 1 1", "Canon (*.CR2) 2 2", "Nikon (*.NEF) 2 2" }));
         program.file(QStringLiteral("music.ext"), utf16LeLines({ "MP3 (*.MP3) 1 2" }));
         data.file(QStringLiteral("extension.ext"), userMenu);
         TMainWindowEnv env;

@@ -1,8 +1,8 @@
+#include "config/OptionsText.h"
 #include "gui/main/mainForm.h"
 #include "gui/main/optionsForm.h"
-#include "config/OptionsText.h"
-#include "results/ResultListModel.h"
 #include "gui/results/checkContentMainForm.h"
+#include "results/ResultListModel.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"

@@ -1,12 +1,9 @@
 // The result window's tool bar, marking windows and file actions, driven as
 // a person would: menus, dialogs and progress windows, with scripted answers
 // and the fake platform's private trash.
-#include "gui/widgets/DatePicker.h"
 #include "config/ApplicationOption.h"
 #include "config/DateTime.h"
 #include "config/SearchCriteria.h"
-#include "results/Info.h"
-#include "results/ResultListModel.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/results/conditionsForm.h"
 #include "gui/results/errorForm.h"
@@ -14,6 +11,9 @@
 #include "gui/results/passProgressForm.h"
 #include "gui/results/saveToForm.h"
 #include "gui/results/undoForm.h"
+#include "gui/widgets/DatePicker.h"
+#include "results/Info.h"
+#include "results/ResultListModel.h"
 #include "results/SessionLog.h"
 
 #include "FakePlatformServices.h"
@@ -272,7 +272,8 @@ void TestResultActions::toolBarAndEnabling()
     for (QAction *action : { f.form.deleteAction(), f.form.removeAction(), f.form.moveAction() })
         QVERIFY(action->isEnabled());
     QVERIFY(!f.form.undoAction()->isEnabled());
-    f.log.AddMoveRecord({ QStringLiteral("/a/x"), QStringLiteral("/b/x"), 10, {}, f.log.Add(QStringLiteral("Move /a/x to /b/x")) });
+    f.log.AddMoveRecord({ QStringLiteral("/a/x"), QStringLiteral("/b/x"), 10, {},
+        f.log.Add(QStringLiteral("Move /a/x to /b/x")) });
     f.form.updateAllAction();
     QVERIFY(f.form.undoAction()->isEnabled());
     // The row menu's same-folder entry follows the focus.
@@ -612,7 +613,8 @@ void TestResultActions::deleteErrorsShowOnce()
     fire(f.form.deleteAction());
     QCOMPARE(errorWindows, 1);
     QCOMPARE(errorText,
-        QStringLiteral("Can't delete %1: Input/output error\nCan't delete %2: Input/output error").arg(files[1], files[3]));
+        QStringLiteral("Can't delete %1: Input/output error\nCan't delete %2: Input/output error")
+            .arg(files[1], files[3]));
     QCOMPARE(f.marked(), (QList<int> { 1, 3 })); // the rows stay, with their marks
     QVERIFY(QFileInfo::exists(files[1]));
 }
@@ -719,7 +721,8 @@ void TestResultActions::moveAndUndo()
     });
     fire(f.form.undoAction());
     QCOMPARE(error,
-        QStringLiteral("Can't move %1 to %2: %2 exists").arg(destination + QStringLiteral("song(2).mp3"), files[2]));
+        QStringLiteral("Can't move %1 to %2: %2 exists")
+            .arg(destination + QStringLiteral("song(2).mp3"), files[2]));
     QVERIFY(f.form.undoAction()->isEnabled());
 }
 

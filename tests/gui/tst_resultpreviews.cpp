@@ -1,11 +1,11 @@
 #include "config/ApplicationOption.h"
+#include "gui/results/checkContentMainForm.h"
+#include "gui/results/previewsWidget.h"
 #include "results/Info.h"
 #include "results/Previews.h"
 #include "results/ResultListModel.h"
 #include "results/ShellImageExtract.h"
 #include "results/ThumbnailGeometry.h"
-#include "gui/results/checkContentMainForm.h"
-#include "gui/results/previewsWidget.h"
 
 #include "FakePlatformServices.h"
 #include "ScriptedPrompts.h"

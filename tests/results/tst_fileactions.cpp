@@ -1,14 +1,14 @@
 #include "config/ApplicationOption.h"
 #include "results/FileActions.h"
-#include "results/HeldPath.h"
 #include "results/FileProbe.h"
+#include "results/HeldPath.h"
 #include "results/KeptCopy.h"
 #include "results/MovePass.h"
 #include "results/ResultList.h"
 #include "results/ResultListModel.h"
+#include "results/SessionLog.h"
 #include "results/UndoMoves.h"
 #include "storage/LifetimeCounter.h"
-#include "results/SessionLog.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
@@ -847,7 +847,8 @@ private slots:
         f.options.logOnMoveFile = false;
         TMovePass pass(f.env(), dest, mcAutoResolve);
         pass.Run();
-        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(fails, dest + "z.txt") + ": Input/output error" });
+        QCOMPARE(
+            pass.Errors(), QStringList { MoveErrorText(fails, dest + "z.txt") + ": Input/output error" });
         QVERIFY(QFileInfo::exists(inDest));
         QVERIFY(QFileInfo::exists(fails));
         QVERIFY(QFileInfo::exists(dest + "w.txt") && !QFileInfo::exists(moves));
@@ -937,12 +938,17 @@ private slots:
         QTest::newRow("nothing changed") << "none" << QString();
         QTest::newRow("log without date and time") << "nostamp" << QString();
         QTest::newRow("moves not logged") << "nolog" << QString();
-        QTest::newRow("another file in its place") << "replaced" << "it is no longer the file that was moved";
-        QTest::newRow("the moved file edited") << "edited" << "it is no longer the file that was moved";
-        QTest::newRow("its first place taken") << "taken" << "exists";
-        QTest::newRow("its first place now protected") << "protected" << "its first place is in a protected folder";
-        QTest::newRow("its first place now a link") << "parentlink"
-                                                    << "a folder on the way to its first place is now a link or no folder";
+        QTest::newRow("another file in its place") << "replaced"
+                                                   << "it is no longer the file that was moved";
+        QTest::newRow("the moved file edited") << "edited"
+                                               << "it is no longer the file that was moved";
+        QTest::newRow("its first place taken") << "taken"
+                                               << "exists";
+        QTest::newRow("its first place now protected") << "protected"
+                                                       << "its first place is in a protected folder";
+        QTest::newRow("its first place now a link")
+            << "parentlink"
+            << "a folder on the way to its first place is now a link or no folder";
     }
     void undoChecksWhatItMoves()
     {
@@ -1009,7 +1015,8 @@ private slots:
         QCOMPARE(entries.at(0).Origin, a);
         TUndoPass undo(f.env(), entries);
         undo.Run();
-        QCOMPARE(undo.Errors(), QStringList { "Can't move " + dest + "b.txt to " + b + ": " + b + " exists" });
+        QCOMPARE(
+            undo.Errors(), QStringList { "Can't move " + dest + "b.txt to " + b + ": " + b + " exists" });
         QVERIFY(QFileInfo::exists(a));
         QFile newB(b);
         QVERIFY(newB.open(QIODevice::ReadOnly));
@@ -1105,7 +1112,8 @@ private slots:
                 QCOMPARE(!QFileInfo::exists(a) && !QFileInfo(a).isSymLink(), expectDeleted);
             QCOMPARE(pass.Errors().size(), expectError ? 1 : 0);
             if (expectError)
-                QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "), qPrintable(pass.Errors().first()));
+                QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "),
+                    qPrintable(pass.Errors().first()));
             // Rows and counters agree with the disk.
             QCOMPARE(f.rowPaths().contains(a), expectError);
             const int deleted = 1 + (expectDeleted && fault != QLatin1String("vanished") ? 1 : 0);
@@ -1137,7 +1145,8 @@ private slots:
         if (isRoot())
             setImmutable(folder, false);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(pass.Errors(), QStringList { MoveErrorText(a, dest + "a.txt") + ": Operation not permitted" });
+        QCOMPARE(
+            pass.Errors(), QStringList { MoveErrorText(a, dest + "a.txt") + ": Operation not permitted" });
         QFile file(a);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("same content"));
@@ -1194,7 +1203,8 @@ private slots:
                 QDir(trashDir).removeRecursively();
         } else {
             QCOMPARE(pass.Errors().size(), 1);
-            QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "), qPrintable(pass.Errors().first()));
+            QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "),
+                qPrintable(pass.Errors().first()));
             QVERIFY(QFileInfo::exists(a));
         }
     }

@@ -41,15 +41,22 @@ private slots:
         QTest::addColumn<QString>("why");
         const QString inside = QStringLiteral("/srch/a/x.bin");
         QTest::newRow("inside") << inside << QString();
-        QTest::newRow("relative") << "srch/x.bin" << "not an absolute path";
+        QTest::newRow("relative") << "srch/x.bin"
+                                  << "not an absolute path";
         QTest::newRow("dot-dot escapes") << "/srch/../prot/p.txt"
                                          << "not a plain path (it has an empty, \".\" or \"..\" part)";
-        QTest::newRow("dot") << "/srch/./x.bin" << "not a plain path (it has an empty, \".\" or \"..\" part)";
-        QTest::newRow("double slash") << "/srch//x.bin" << "not a plain path (it has an empty, \".\" or \"..\" part)";
-        QTest::newRow("outside") << "/other/x.bin" << "not inside a searched folder";
-        QTest::newRow("prefix is no folder") << "/srchx/x.bin" << "not inside a searched folder";
-        QTest::newRow("other case") << "/Srch/x.bin" << "not inside a searched folder";
-        QTest::newRow("the folder itself") << "/srch" << "not inside a searched folder";
+        QTest::newRow("dot") << "/srch/./x.bin"
+                             << "not a plain path (it has an empty, \".\" or \"..\" part)";
+        QTest::newRow("double slash") << "/srch//x.bin"
+                                      << "not a plain path (it has an empty, \".\" or \"..\" part)";
+        QTest::newRow("outside") << "/other/x.bin"
+                                 << "not inside a searched folder";
+        QTest::newRow("prefix is no folder") << "/srchx/x.bin"
+                                             << "not inside a searched folder";
+        QTest::newRow("other case") << "/Srch/x.bin"
+                                    << "not inside a searched folder";
+        QTest::newRow("the folder itself") << "/srch"
+                                           << "not inside a searched folder";
     }
     void rowPathsAreChecked()
     {
@@ -77,7 +84,8 @@ private slots:
         QVERIFY(QFile::link(t.path(QStringLiteral("outside")), t.path(QStringLiteral("tree/sub"))));
         QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("tree/sub/x.bin"))), file), TReach::LinkInWay);
         QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("outside/x.bin"))), file), TReach::Outside);
-        QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("tree/none/x.bin"))), file), TReach::FolderMissing);
+        QCOMPARE(
+            ReachFile(scope, bytes(t.path(QStringLiteral("tree/none/x.bin"))), file), TReach::FolderMissing);
 
         // A held folder stays the folder it was, whatever happens to its name.
         QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("tree/gone/x.bin"))), file), TReach::Reached);
@@ -97,7 +105,8 @@ private slots:
 
         // Searched through a link to the protected folder.
         {
-            const TActionScope scope({ t.path(QStringLiteral("alias")) }, { t.path(QStringLiteral("data/prot")) });
+            const TActionScope scope(
+                { t.path(QStringLiteral("alias")) }, { t.path(QStringLiteral("data/prot")) });
             THeldFile file;
             QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("alias/p.txt"))), file), TReach::Reached);
             QVERIFY(file.Protected);
@@ -106,9 +115,11 @@ private slots:
         {
             const TActionScope scope({ t.path(QStringLiteral("data")) }, { t.path(QStringLiteral("alias")) });
             THeldFile file;
-            QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("data/prot/p.txt"))), file), TReach::Reached);
+            QCOMPARE(
+                ReachFile(scope, bytes(t.path(QStringLiteral("data/prot/p.txt"))), file), TReach::Reached);
             QVERIFY(file.Protected);
-            QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("data/free/f.txt"))), file), TReach::Reached);
+            QCOMPARE(
+                ReachFile(scope, bytes(t.path(QStringLiteral("data/free/f.txt"))), file), TReach::Reached);
             QVERIFY(!file.Protected);
         }
         // A protected folder above the searched one.
@@ -116,13 +127,14 @@ private slots:
             const TActionScope scope(
                 { t.path(QStringLiteral("data-link/prot")) }, { t.path(QStringLiteral("data")) });
             THeldFile file;
-            QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("data-link/prot/p.txt"))), file), TReach::Reached);
+            QCOMPARE(ReachFile(scope, bytes(t.path(QStringLiteral("data-link/prot/p.txt"))), file),
+                TReach::Reached);
             QVERIFY(file.Protected);
         }
         // A bind mount of the protected folder (needs root).
         const QString bind = t.folder(QStringLiteral("bind"));
-        if (::mount(bytes(t.path(QStringLiteral("data/prot"))).constData(), bytes(bind).constData(), nullptr, MS_BIND,
-                nullptr)
+        if (::mount(bytes(t.path(QStringLiteral("data/prot"))).constData(), bytes(bind).constData(), nullptr,
+                MS_BIND, nullptr)
             == 0) {
             const TActionScope scope({ bind }, { t.path(QStringLiteral("data/prot")) });
             THeldFile file;

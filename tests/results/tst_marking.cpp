@@ -56,7 +56,7 @@ QString marks(const TResultList &list)
 
 // Rows from keys; a group per "|"-separated part.
 void fill(TResultList &list, const QString &keys, int tag, const QList<int> &disabled = {},
-          const QList<int> &hidden = {})
+    const QList<int> &hidden = {})
 {
     // MP3 and picture rows carry their keys in the tail of their layout.
     if (tag >= amLowerBitrate && tag <= amLongerTrack)
@@ -67,7 +67,8 @@ void fill(TResultList &list, const QString &keys, int tag, const QList<int> &dis
     int index = 0;
     for (const QString &part : keys.split(QLatin1Char('|'))) {
         for (const QString &key : part.split(QLatin1Char(','))) {
-            list.AddResultRow(row(QStringLiteral("/d%1/f%2").arg(group).arg(index), group, key.toLongLong(), tag));
+            list.AddResultRow(
+                row(QStringLiteral("/d%1/f%2").arg(group).arg(index), group, key.toLongLong(), tag));
             if (disabled.contains(index))
                 list.SetDisabled(index, true);
             if (hidden.contains(index))
@@ -108,16 +109,19 @@ private slots:
         QTest::newRow("smaller keeps biggest") << int(amSmaller) << "10,30,20" << none << "x.x";
         QTest::newRow("bigger, a 0-byte file is no value yet") << int(amBigger) << "0,10" << none << "x.";
         QTest::newRow("bigger keeps smallest") << int(amBigger) << "10,3,20|7,7" << none << "x.x|.x";
-        QTest::newRow("smaller, protected not the biggest") << int(amSmaller) << "10,30,5,20" << QList<int> { 2 }
-                                                            << "x..x";
-        QTest::newRow("smaller, protected the biggest") << int(amSmaller) << "10,30,20" << QList<int> { 1 } << "x.x";
+        QTest::newRow("smaller, protected not the biggest")
+            << int(amSmaller) << "10,30,5,20" << QList<int> { 2 } << "x..x";
+        QTest::newRow("smaller, protected the biggest")
+            << int(amSmaller) << "10,30,20" << QList<int> { 1 } << "x.x";
         QTest::newRow("lower bitrate keeps highest") << int(amLowerBitrate) << "128,320,192" << none << "x.x";
         QTest::newRow("higher bitrate keeps lowest") << int(amHigherBitrate) << "128,96,192" << none << "x.x";
         QTest::newRow("unknown bitrate") << int(amHigherBitrate) << "-1,96" << none << ".x";
         QTest::newRow("shorter track keeps longest") << int(amShorterTrack) << "200,180,201" << none << "xx.";
         QTest::newRow("longer track keeps shortest") << int(amLongerTrack) << "200,180,201" << none << "x.x";
-        QTest::newRow("smaller dimension keeps largest") << int(amSmallerDimension) << "640,800,800" << none << "x.x";
-        QTest::newRow("bigger dimension keeps smallest") << int(amBiggerDimension) << "640,800,320" << none << "xx.";
+        QTest::newRow("smaller dimension keeps largest")
+            << int(amSmallerDimension) << "640,800,800" << none << "x.x";
+        QTest::newRow("bigger dimension keeps smallest")
+            << int(amBiggerDimension) << "640,800,320" << none << "xx.";
     }
 
     void keepOneRules()
@@ -194,15 +198,19 @@ private slots:
         QTest::addColumn<bool>("exceptOne");
         QTest::addColumn<QString>("expected");
         // rows: /a/1 /a/sub/2 /b/3 | /A/4 /ab/5; /A/ is another folder than /a/
-        QTest::newRow("mark matched, unmark others") << QStringList { "/a/" } << false << 0 << false << "x..|..";
+        QTest::newRow("mark matched, unmark others")
+            << QStringList { "/a/" } << false << 0 << false << "x..|..";
         QTest::newRow("with sub folders") << QStringList { "/a/" } << true << 0 << false << "xx.|..";
-        QTest::newRow("unmark matched, mark others") << QStringList { "/a/" } << false << 1 << false << ".xx|xx";
+        QTest::newRow("unmark matched, mark others")
+            << QStringList { "/a/" } << false << 1 << false << ".xx|xx";
         QTest::newRow("the other spelling") << QStringList { "/A/" } << false << 0 << false << "...|x.";
-        QTest::newRow("mark matched keeps the rest") << QStringList { "/b/" } << false << 2 << false << "x.x|..";
+        QTest::newRow("mark matched keeps the rest")
+            << QStringList { "/b/" } << false << 2 << false << "x.x|..";
         QTest::newRow("unmark matched") << QStringList { "/a/" } << true << 3 << false << "..x|..";
         QTest::newRow("line without slash matches nothing directly")
             << QStringList { "/a" } << false << 0 << false << "...|..";
-        QTest::newRow("line without slash, sub folders") << QStringList { "/a" } << true << 0 << false << ".x.|..";
+        QTest::newRow("line without slash, sub folders")
+            << QStringList { "/a" } << true << 0 << false << ".x.|..";
         QTest::newRow("except one") << QStringList { "/a/", "/b/", "/ab/" } << true << 2 << true << ".xx|.x";
         QTest::newRow("empty lines skipped") << QStringList { "", "/b/" } << false << 0 << false << "..x|..";
     }
@@ -228,8 +236,8 @@ private slots:
     void protectFolder()
     {
         TResultList list;
-        for (const char *path : { "/home/U/Photos/a.jpg", "/home/u/photos/2020/b.jpg", "/home/u/photos-old/c.jpg",
-                                  "/home/u/d.jpg" })
+        for (const char *path : { "/home/U/Photos/a.jpg", "/home/u/photos/2020/b.jpg",
+                 "/home/u/photos-old/c.jpg", "/home/u/d.jpg" })
             list.AddResultRow(fileRow(path, 1));
         list.SetMarked(1, true); // restored as marked from a session: keeps its mark
         list.SetHidden(3, true);

@@ -17,7 +17,8 @@ TResultNodeRec fileRow(const QString &path, int group, qint64 size = 10, const Q
     rec.Path = path;
     rec.GroupId = group;
     rec.Size = size;
-    rec.FileDate = dosDateTimeFromLocal(modified.isValid() ? modified : QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+    rec.FileDate
+        = dosDateTimeFromLocal(modified.isValid() ? modified : QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
     return rec;
 }
 
@@ -27,7 +28,9 @@ QString marks(const TResultList &list)
     for (int i = 0; i < list.count(); ++i) {
         if (i > 0 && list.row(i).GroupId != list.row(i - 1).GroupId)
             out += QLatin1Char('|');
-        out += list.row(i).isHidden() ? QLatin1Char('-') : list.row(i).isMarked() ? QLatin1Char('x') : QLatin1Char('.');
+        out += list.row(i).isHidden() ? QLatin1Char('-')
+            : list.row(i).isMarked()  ? QLatin1Char('x')
+                                      : QLatin1Char('.');
     }
     return out;
 }
@@ -204,7 +207,7 @@ private slots:
         QCOMPARE(marks(list), QStringLiteral("..."));
 
         QCOMPARE(PeriodStart(QDateTime(QDate(2026, 8, 31), QTime(7, 5)), dp6Months),
-                 QDateTime(QDate(2026, 2, 28), QTime(7, 5)));
+            QDateTime(QDate(2026, 2, 28), QTime(7, 5)));
         QCOMPARE(PeriodStart(now, dp10Years), QDateTime(QDate(2016, 6, 15), QTime(14, 30)));
     }
 
@@ -217,7 +220,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::newRow("nothing used") << 0 << true << true << "You need to select at least a criteria" << -1;
         QTest::newRow("no folder") << 3 << false << false << "You need to select at least a folder" << 0;
-        QTest::newRow("no extension") << 2 << false << false << "You need to select at least an extension" << 1;
+        QTest::newRow("no extension")
+            << 2 << false << false << "You need to select at least an extension" << 1;
         QTest::newRow("fine") << 15 << true << true << "" << -1;
     }
 

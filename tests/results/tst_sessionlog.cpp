@@ -153,7 +153,8 @@ private slots:
         options.logWriteDate = true;
         log.Add(QStringLiteral("e"));
         QCOMPARE(log.Lines().mid(0, 4),
-            QStringList({ "[07.03.24 09:30:05] a", "[07.03.24 09:30:05] b", "[07.03.24 09:30:06] c", "[09:30:06] d" }));
+            QStringList({ "[07.03.24 09:30:05] a", "[07.03.24 09:30:05] b", "[07.03.24 09:30:06] c",
+                "[09:30:06] d" }));
         QVERIFY(log.Lines().at(4).startsWith(QLatin1String("[3/7/24")));
     }
 

@@ -498,13 +498,16 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("patterns");
-        QTest::newRow("title and patterns")
-            << "  Web Pics (*.png;*.GIF;*.PNG) " << "Web Pics" << QStringList { "*.PNG", "*.GIF" };
-        QTest::newRow("no parenthesis: no title") << "Plain" << "" << QStringList();
-        QTest::newRow("only patterns") << "(*.a)" << "" << QStringList { "*.A" };
-        QTest::newRow("title up to the first parenthesis")
-            << "Old (2001) (*.doc)" << "Old" << QStringList();
-        QTest::newRow("unclosed parenthesis") << "Odd (*.x" << "Odd" << QStringList();
+        QTest::newRow("title and patterns") << "  Web Pics (*.png;*.GIF;*.PNG) "
+                                            << "Web Pics" << QStringList { "*.PNG", "*.GIF" };
+        QTest::newRow("no parenthesis: no title") << "Plain"
+                                                  << "" << QStringList();
+        QTest::newRow("only patterns") << "(*.a)"
+                                       << "" << QStringList { "*.A" };
+        QTest::newRow("title up to the first parenthesis") << "Old (2001) (*.doc)"
+                                                           << "Old" << QStringList();
+        QTest::newRow("unclosed parenthesis") << "Odd (*.x"
+                                              << "Odd" << QStringList();
     }
     void itemFromCaption()
     {

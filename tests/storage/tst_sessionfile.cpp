@@ -69,7 +69,8 @@ TSessionData sampleSession(TempTree &tree, quint8 mode)
     s.Criteria.artistSim = 0.7;
     s.Criteria.picSim = 93;
     s.Criteria.issearchhidden = true;
-    s.Folders = { tree.folder(QStringLiteral("a & <b>")), tree.folder(QStringLiteral("c")), QStringLiteral("/m") };
+    s.Folders
+        = { tree.folder(QStringLiteral("a & <b>")), tree.folder(QStringLiteral("c")), QStringLiteral("/m") };
     s.FileType = QStringLiteral("*.jpg;*.png\r\n*.gif;");
     s.ProtectedFolders = { QStringLiteral("/nowhere/kept as written") };
     s.Info.DeletedFile = 3;
@@ -331,9 +332,9 @@ void TestSessionFile::rowRecordBytes()
                                                   "1074ab56"
                                                   "02"
                                                   "07000000");
-    const QByteArray expected = QByteArray("pair2Gon3.0 Content") + QByteArray::fromHex("0100000000000000") + record
-        + tail + QByteArray("history") + QByteArray(23, '\0') + QByteArray::fromHex("0800000000000000")
-        + QByteArray(8, '\0');
+    const QByteArray expected = QByteArray("pair2Gon3.0 Content") + QByteArray::fromHex("0100000000000000")
+        + record + tail + QByteArray("history") + QByteArray(23, '\0')
+        + QByteArray::fromHex("0800000000000000") + QByteArray(8, '\0');
     QCOMPARE(f.mid(l.resultHeader + 38, expected.size()), expected);
     QCOMPARE(i64At(f, l.resultHeader + 30), 27 + record.size() + tail.size());
 }
@@ -412,14 +413,16 @@ void TestSessionFile::malformedFiles()
     QByteArray f = readAll(path);
     const Layout l = layoutOf(f);
     const qsizetype rowCountAt = l.resultHeader + 38 + 19;
-    const qsizetype sizeAt = rowCountAt + 8 + 4 + 2 * qFromLittleEndian<qint32>(f.constData() + rowCountAt + 8);
+    const qsizetype sizeAt
+        = rowCountAt + 8 + 4 + 2 * qFromLittleEndian<qint32>(f.constData() + rowCountAt + 8);
     const qsizetype dateAt = sizeAt + 8;
     const auto dos = [](int year, int month, int day, int hour, int minute, int second) {
         return quint32((year - 1980) << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 | second / 2);
     };
     if (damage == "xml" || damage == "nested") {
-        const QByteArray body = damage == "xml" ? f.mid(49, qsizetype(l.xmlSize)).replace("</pr2g_3_file>", "</pr2g_3_file")
-                                                : QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+        const QByteArray body = damage == "xml"
+            ? f.mid(49, qsizetype(l.xmlSize)).replace("</pr2g_3_file>", "</pr2g_3_file")
+            : QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
         f = f.left(41) + QByteArray(8, 0) + body + f.mid(49 + qsizetype(l.xmlSize));
         putI64(f, 41, body.size());
     } else if (damage == "size-2")
@@ -499,11 +502,14 @@ void TestSessionFile::rowsOutsideTheSearchAreRefused_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("why");
-    QTest::newRow("outside") << "/etc/passwd" << "not inside a searched folder";
-    QTest::newRow("relative") << "m/b.mp3" << "not an absolute path";
+    QTest::newRow("outside") << "/etc/passwd"
+                             << "not inside a searched folder";
+    QTest::newRow("relative") << "m/b.mp3"
+                              << "not an absolute path";
     QTest::newRow("escaping by ..") << "/m/../etc/passwd"
                                     << "not a plain path (it has an empty, \".\" or \"..\" part)";
-    QTest::newRow("empty") << "" << "not an absolute path";
+    QTest::newRow("empty") << ""
+                           << "not an absolute path";
 }
 
 // An edited session cannot aim an action at a file the search never saw.

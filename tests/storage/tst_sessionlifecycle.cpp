@@ -1,6 +1,6 @@
 #include "config/ApplicationOption.h"
-#include "storage/LifetimeCounter.h"
 #include "results/ActionJournal.h"
+#include "storage/LifetimeCounter.h"
 #include "storage/SessionLifecycle.h"
 #include "storage/saveLoadDoc.h"
 
@@ -541,8 +541,8 @@ void TestSessionLifecycle::openFoldsTheJournal()
         QVERIFY(journal.Open(TActionJournal::PathFor(path)));
         QVERIFY(journal.Append({ TJournalEntry::Deleted, QStringLiteral("/b/one.txt"), {},
             QStringLiteral("Delete /b/one.txt"), 1, {} }));
-        QVERIFY(journal.Append({ TJournalEntry::Moved, QStringLiteral("/a/two.txt"), QStringLiteral("/c/two.txt"),
-            QString(), 1, { 1, 2, 3, 4 } }));
+        QVERIFY(journal.Append({ TJournalEntry::Moved, QStringLiteral("/a/two.txt"),
+            QStringLiteral("/c/two.txt"), QString(), 1, { 1, 2, 3, 4 } }));
     }
     QVERIFY(f.life.OpenSession(path));
     QCOMPARE(f.view.live.Rows.size(), size_t(2));
@@ -550,7 +550,8 @@ void TestSessionLifecycle::openFoldsTheJournal()
     QCOMPARE(f.view.live.Moves.size(), size_t(1));
     QCOMPARE(f.view.live.Info.DeletedFile, 1);
     QVERIFY(f.life.State().unsaved);
-    QVERIFY(f.prompts.texts().last().contains(QLatin1String("The 2 actions it recorded are now in the session")));
+    QVERIFY(
+        f.prompts.texts().last().contains(QLatin1String("The 2 actions it recorded are now in the session")));
 
     // A damaged journal is read up to where it is whole.
     QFile file(TActionJournal::PathFor(path));

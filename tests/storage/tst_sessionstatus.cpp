@@ -26,7 +26,8 @@ void TestSessionStatus::caption_data()
     QTest::addColumn<bool>("unsaved");
     QTest::addColumn<QString>("caption");
     QTest::newRow("unnamed") << QString() << false << "Brennox Duplicate Finder 3.7.3 <Unsaved Session>";
-    QTest::newRow("unnamed, unsaved") << QString() << true << "Brennox Duplicate Finder 3.7.3 <Unsaved Session>";
+    QTest::newRow("unnamed, unsaved")
+        << QString() << true << "Brennox Duplicate Finder 3.7.3 <Unsaved Session>";
     QTest::newRow("named, unsaved") << "/s/a.brx" << true << "Brennox Duplicate Finder 3.7.3 </s/a.brx*>";
     QTest::newRow("named, saved") << "/s/a.brx" << false << "Brennox Duplicate Finder 3.7.3 </s/a.brx>";
 }

@@ -1,6 +1,6 @@
 #include "config/ApplicationOption.h"
-#include "storage/ShutdownCountdown.h"
 #include "storage/LifetimeCounter.h"
+#include "storage/ShutdownCountdown.h"
 
 #include "FakePlatformServices.h"
 #include "TempTree.h"

@@ -1,8 +1,8 @@
 #include "config/ApplicationOption.h"
 #include "config/Clock.h"
 #include "config/DataFolders.h"
-#include "storage/StartUp.h"
 #include "storage/LifetimeCounter.h"
+#include "storage/StartUp.h"
 
 #include "TempTree.h"
 

@@ -100,7 +100,8 @@ int FakePlatformServices::trashName(const THeldName &file)
     int error = EEXIST;
     for (int n = 0; error == EEXIST; ++n) {
         const QByteArray name = n == 0 ? file.Name : QByteArray::number(n) + '.' + file.Name;
-        error = ::renameat2(file.Folder, file.Name.constData(), trash, name.constData(), RENAME_NOREPLACE) == 0
+        error
+            = ::renameat2(file.Folder, file.Name.constData(), trash, name.constData(), RENAME_NOREPLACE) == 0
             ? 0
             : errno;
     }

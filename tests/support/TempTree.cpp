@@ -15,7 +15,7 @@ TempTree::~TempTree()
 {
     // Paths past the system's limit are beyond QDir: rm works relative to folders.
     if (m_deep)
-        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), m_dir.path()});
+        QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), m_dir.path() });
 }
 
 QString TempTree::root() const
@@ -34,7 +34,7 @@ int TempTree::deepTree(int levels, int nameBytes, const QByteArray &content)
     int dir = open(QFile::encodeName(root()).constData(), O_RDONLY | O_DIRECTORY);
     int files = 0;
     for (int level = 0; level < levels && dir >= 0; ++level) {
-        for (const char *name : {"a", "z"}) {
+        for (const char *name : { "a", "z" }) {
             const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0 && write(fd, content.constData(), size_t(content.size())) == content.size())
                 ++files;

@@ -49,7 +49,8 @@ enum class TPictureFailure {
 // Reads the file at path (file-system bytes, NUL-terminated) and decodes it by
 // its extension. The file is closed before decoding starts. When nothing comes
 // back, failure (if given) says why.
-std::optional<TDecodedPicture> LoadPicture(const char *path, bool withPixels, TPictureFailure *failure = nullptr);
+std::optional<TDecodedPicture> LoadPicture(
+    const char *path, bool withPixels, TPictureFailure *failure = nullptr);
 
 // Decoders report damaged or unusual files through Qt's messages (Qt's image
 // readers, libpng and libtiff through them) and their own handlers

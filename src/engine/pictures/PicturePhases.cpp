@@ -223,7 +223,7 @@ TResultNodeRec pictureRow(const TPicRec &rec, int32_t group)
     row.FileDate = rec.FileDate;
     row.GroupId = group;
     row.IconIndex = -1;
-    row.Identity = {rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs};
+    row.Identity = { rec.Device, rec.Inode, rec.ModifyNs, rec.ChangeNs };
     TResultTail &tail = row.tail();
     tail.PicWidth = rec.PicWidth;
     tail.PicHeight = rec.PicHeight;

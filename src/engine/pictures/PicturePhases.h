@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/pictures/PictureSignature.h"
 #include "engine/SearchContext.h"
 #include "engine/TrueDuplicatePhases.h"
+#include "engine/pictures/PictureSignature.h"
 
 #include <atomic>
 #include <cstdint>

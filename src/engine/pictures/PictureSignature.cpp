@@ -1,7 +1,7 @@
 #include "engine/pictures/PictureSignature.h"
 
-#include "engine/pictures/PictureDecoders.h"
 #include "engine/ScannedFile.h"
+#include "engine/pictures/PictureDecoders.h"
 
 #include <cmath>
 

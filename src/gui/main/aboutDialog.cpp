@@ -1,7 +1,7 @@
 #include "gui/main/aboutDialog.h"
 
-#include "gui/widgets/ProgramIcon.h"
 #include "config/ProgramInfo.h"
+#include "gui/widgets/ProgramIcon.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

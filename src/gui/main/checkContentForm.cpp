@@ -120,8 +120,8 @@ void TformCheckContent::OnCheckContent(int percent)
     m_overallBar->setValue(qBound(0, percent, 100));
 }
 
-void TformCheckContent::OnComparingFile(int percent, qint64 size, bool newPair, const QString &path2,
-    const QString &path1)
+void TformCheckContent::OnComparingFile(
+    int percent, qint64 size, bool newPair, const QString &path2, const QString &path1)
 {
     m_fileBar->setValue(qBound(0, percent, 100));
     if (!newPair)

@@ -2,34 +2,34 @@
 
 #include "results/ActionJournal.h"
 
-#include "gui/main/checkContentForm.h"
-#include "gui/main/fileSearchForm.h"
-#include "gui/widgets/AccessibleTabBar.h"
-#include "gui/widgets/ProgramIcon.h"
-#include "gui/main/optionsForm.h"
-#include "gui/main/processingListForm.h"
 #include "config/Clock.h"
 #include "config/Colors.h"
 #include "config/FolderTreeModel.h"
 #include "config/PlatformServices.h"
 #include "config/Prompts.h"
 #include "config/ShellHandOver.h"
-#include "storage/StartUp.h"
 #include "engine/EngineSettings.h"
+#include "gui/main/checkContentForm.h"
+#include "gui/main/fileSearchForm.h"
+#include "gui/main/optionsForm.h"
+#include "gui/main/processingListForm.h"
+#include "gui/results/checkContentMainForm.h"
+#include "gui/session/exportForm.h"
+#include "gui/session/menuBuilderForm.h"
+#include "gui/widgets/AccessibleTabBar.h"
+#include "gui/widgets/ProgramIcon.h"
 #include "results/Marking.h"
 #include "results/UndoMoves.h"
-#include "gui/results/checkContentMainForm.h"
 #include "storage/SessionData.h"
 #include "storage/SessionExport.h"
-#include "gui/session/exportForm.h"
+#include "storage/StartUp.h"
 #include "storage/saveLoadDoc.h"
-#include "gui/session/menuBuilderForm.h"
 
-#include "gui/session/counterForm.h"
-#include "gui/main/guideForm.h"
 #include "gui/main/aboutDialog.h"
-#include "gui/main/searchInfoForm.h"
 #include "gui/main/countdownProgress.h"
+#include "gui/main/guideForm.h"
+#include "gui/main/searchInfoForm.h"
+#include "gui/session/counterForm.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -69,7 +69,8 @@ namespace brx {
 
 namespace {
 
-const char *const modeCaptions[] = { "True Duplicates", "Duplicate MP3", "Duplicate Picture", "Similar Name" };
+const char *const modeCaptions[]
+    = { "True Duplicates", "Duplicate MP3", "Duplicate Picture", "Similar Name" };
 
 QSpinBox *percentSpin(const QString &accessibleName)
 {
@@ -201,7 +202,8 @@ void TformName::buildUi()
     resLayout->addWidget(m_resultForm);
     m_mainPage->addTab(m_resPanel, QStringLiteral("Step 2 : Process"));
     m_mainPage->setTabEnabled(1, false);
-    connect(m_mainPage, &QTabWidget::currentChanged, this, [this] { notifyTabStatesChanged(m_mainPage->tabBar()); });
+    connect(m_mainPage, &QTabWidget::currentChanged, this,
+        [this] { notifyTabStatesChanged(m_mainPage->tabBar()); });
 
     layout->addWidget(m_mainPage, 1);
     layout->addWidget(buildProgressPanel(), 1);
@@ -291,7 +293,8 @@ QWidget *TformName::buildFolderArea()
 
     m_hiddenCK = checkBox(QStringLiteral("Show hidden folder"), "hiddenCK");
     m_ProtectCK = checkBox(QStringLiteral("Protect certain folder"), "ProtectCK");
-    const QString protectHint = QStringLiteral("Protect duplicates found in certain folder from being deleted or moved later");
+    const QString protectHint
+        = QStringLiteral("Protect duplicates found in certain folder from being deleted or moved later");
     m_ProtectCK->setToolTip(protectHint);
     m_ProtectCK->setStatusTip(protectHint);
     m_ProtectCK->setAccessibleDescription(protectHint);
@@ -519,7 +522,8 @@ QWidget *TformName::buildProgressPanel()
     m_hostLayout->addWidget(m_processingForm);
     m_hostLayout->addWidget(m_checkContentForm);
 
-    m_autoshutCK = checkBox(QStringLiteral("Auto save session and shutdown computer after search"), "autoshutCK");
+    m_autoshutCK
+        = checkBox(QStringLiteral("Auto save session and shutdown computer after search"), "autoshutCK");
     connect(m_autoshutCK, &QCheckBox::clicked, this, [this](bool on) { m_criteria.isAutoShutdown = on; });
 
     column->addWidget(m_oprLbl);
@@ -574,7 +578,8 @@ void TformName::buildMenu()
     m_menuBuilderAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     // Queued: a modal window must not run inside the caller's event (a
     // screen reader's "press" waits for its answer).
-    connect(m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute, Qt::QueuedConnection);
+    connect(
+        m_menuBuilderAct, &QAction::triggered, this, &TformName::menuBuilderActExecute, Qt::QueuedConnection);
     connect(tools->addAction(QStringLiteral("This Session Log...")), &QAction::triggered, this,
         &TformName::viewSessionLog);
     m_counterAct = tools->addAction(QStringLiteral("Counter..."));
@@ -584,7 +589,8 @@ void TformName::buildMenu()
     connect(m_optionsAct, &QAction::triggered, this, &TformName::optionsActExecute, Qt::QueuedConnection);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    connect(help->addAction(QStringLiteral("Quick start...")), &QAction::triggered, this, &TformName::quickStart);
+    connect(
+        help->addAction(QStringLiteral("Quick start...")), &QAction::triggered, this, &TformName::quickStart);
     m_guideAct = help->addAction(QStringLiteral("Result guide..."));
     connect(m_guideAct, &QAction::triggered, this, &TformName::showGuide);
     help->addSeparator();
@@ -597,7 +603,6 @@ void TformName::buildMenu()
     m_searchInfoAct->setShortcut(QKeySequence(Qt::Key_F7));
     tools->insertAction(m_counterAct, m_searchInfoAct);
     connect(m_searchInfoAct, &QAction::triggered, this, &TformName::showSearchInfo);
-
 }
 
 void TformName::buildTray()
@@ -722,7 +727,8 @@ void TformName::refreshEnabling()
 {
     const TCriteriaControls c = readControls();
     m_sameSizeCK->setEnabled(c.sameSizeEnabled());
-    for (QWidget *w : std::initializer_list<QWidget *> { m_minSizeEdit, m_minUnitCmb, m_maxSizeEdit, m_maxUnitCmb })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { m_minSizeEdit, m_minUnitCmb, m_maxSizeEdit, m_maxUnitCmb })
         w->setEnabled(c.sizeEditsEnabled());
     m_minDateEdit->setEnabled(c.datePickersEnabled());
     m_maxDateEdit->setEnabled(c.datePickersEnabled());
@@ -758,8 +764,8 @@ void TformName::fillAddMenu()
 void TformName::menuBuilderActExecute()
 {
     const QString menuPath = m_env.dataFolder + QStringLiteral("extension.ext");
-    TformMenuBuilder builder(
-        m_menus.General, *m_env.prompts, menuPath, m_env.programFolder + QStringLiteral("extension.ext"), this);
+    TformMenuBuilder builder(m_menus.General, *m_env.prompts, menuPath,
+        m_env.programFolder + QStringLiteral("extension.ext"), this);
     const QString problem = MenuLoadProblem(m_menus.GeneralLoad, menuPath);
     if (!problem.isEmpty())
         QTimer::singleShot(0, &builder, [this, problem] { m_env.prompts->warning(problem); });
@@ -813,7 +819,8 @@ bool TformName::searchActExecute()
         return false;
     m_controls = readControls();
     TSearchCriteria criteria = m_criteria;
-    const TSearchStart start = CheckSearchStart(m_folderModel->checkedFolders(), m_controls, criteria, *m_env.prompts);
+    const TSearchStart start
+        = CheckSearchStart(m_folderModel->checkedFolders(), m_controls, criteria, *m_env.prompts);
     m_criteria.issearchhidden = criteria.issearchhidden;
     m_criteria.issearchreadonly = criteria.issearchreadonly;
     m_criteria.isSearchSystem = criteria.isSearchSystem;
@@ -837,7 +844,8 @@ bool TformName::searchActExecute()
     m_resultForm->clearSortIndicator();
     m_resultForm->AutoHideColumns(m_criteria.searchMode);
     startSearchUi();
-    if (!m_controller.StartSearch(m_criteria, start.folders, engine, m_env.platform->systemFolders(), *m_info)) {
+    if (!m_controller.StartSearch(
+            m_criteria, start.folders, engine, m_env.platform->systemFolders(), *m_info)) {
         EndSearch(true);
         return false;
     }
@@ -877,10 +885,12 @@ void TformName::connectController()
         CloseFormProgressLink(m_processingForm);
     });
     connect(c, &TSearchController::comparisonStarted, this, [this] {
-        m_checkContentForm->begin(m_searchClock.elapsedMs(), m_options.allowSkip, m_options.minFileSizeToSkip);
+        m_checkContentForm->begin(
+            m_searchClock.elapsedMs(), m_options.allowSkip, m_options.minFileSizeToSkip);
         ShowFormLinked(m_checkContentForm);
     });
-    connect(c, &TSearchController::checkContentProgress, m_checkContentForm, &TformCheckContent::OnCheckContent);
+    connect(
+        c, &TSearchController::checkContentProgress, m_checkContentForm, &TformCheckContent::OnCheckContent);
     connect(c, &TSearchController::comparingFile, m_checkContentForm, &TformCheckContent::OnComparingFile);
     connect(c, &TSearchController::comparisonEnded, this, [this] {
         m_checkContentForm->end();
@@ -1266,7 +1276,8 @@ void TformName::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized) && m_options.isMinToTray && m_trayAvailable) {
+    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized) && m_options.isMinToTray
+        && m_trayAvailable) {
         // Hidden once the minimising has run its course.
         QTimer::singleShot(0, this, [this] {
             if (isMinimized() && isVisible() && m_options.isMinToTray && m_trayAvailable) {

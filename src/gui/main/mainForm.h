@@ -1,16 +1,16 @@
 #pragma once
 
-#include "gui/widgets/ElapsedClock.h"
 #include "config/ApplicationOption.h"
-#include "engine/CriteriaControls.h"
 #include "config/SearchCriteria.h"
+#include "engine/CriteriaControls.h"
 #include "engine/SearchController.h"
+#include "gui/widgets/ElapsedClock.h"
 #include "results/Info.h"
 #include "results/ResultListModel.h"
+#include "results/SessionLog.h"
 #include "storage/FileTypeMenu.h"
 #include "storage/LifetimeCounter.h"
 #include "storage/SessionLifecycle.h"
-#include "results/SessionLog.h"
 #include "storage/SessionStatus.h"
 
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #include "gui/main/optionsForm.h"
 
-#include "gui/widgets/VSTPreferences.h"
 #include "config/OptionsText.h"
 #include "config/Prompts.h"
 #include "gui/results/checkContentMainForm.h"
+#include "gui/widgets/VSTPreferences.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,41 +1,40 @@
 #include "gui/results/checkContentMainForm.h"
 
-#include "gui/widgets/TextBoxShortcutGuard.h"
-#include "gui/widgets/VSTPreferences.h"
 #include "config/ApplicationOption.h"
 #include "config/PlatformServices.h"
-#include "config/SearchCriteria.h"
 #include "config/Prompts.h"
+#include "config/SearchCriteria.h"
+#include "gui/results/conditionsForm.h"
+#include "gui/results/errorForm.h"
+#include "gui/results/folderMarkForm.h"
+#include "gui/results/passProgressForm.h"
+#include "gui/results/previewsWidget.h"
+#include "gui/results/saveToForm.h"
+#include "gui/results/searchForm.h"
+#include "gui/results/undoForm.h"
+#include "gui/widgets/TextBoxShortcutGuard.h"
+#include "gui/widgets/VSTPreferences.h"
+#include "results/ActionJournal.h"
+#include "results/ActionLock.h"
 #include "results/FileActions.h"
 #include "results/FileSizeText.h"
-#include "results/ActionLock.h"
 #include "results/Info.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
 #include "results/Previews.h"
-#include "results/ShellImageExtract.h"
-#include "results/ThumbnailGeometry.h"
-#include "results/ActionJournal.h"
-#include "gui/results/previewsWidget.h"
 #include "results/ResultColumns.h"
 #include "results/ResultListModel.h"
-#include "results/StatisticsText.h"
-#include "results/UndoMoves.h"
-#include "gui/results/conditionsForm.h"
-#include "gui/results/errorForm.h"
-#include "gui/results/folderMarkForm.h"
-#include "gui/results/passProgressForm.h"
-#include "gui/results/saveToForm.h"
-#include "gui/results/searchForm.h"
-#include "gui/results/undoForm.h"
 #include "results/SessionLog.h"
+#include "results/ShellImageExtract.h"
+#include "results/StatisticsText.h"
+#include "results/ThumbnailGeometry.h"
+#include "results/UndoMoves.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
-#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -52,6 +51,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brx {
 
@@ -85,7 +85,8 @@ public:
     int childCount() const override { return button()->menu() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && button()->menu() ? QAccessible::queryAccessibleInterface(button()->menu()) : nullptr;
+        return index == 0 && button()->menu() ? QAccessible::queryAccessibleInterface(button()->menu())
+                                              : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -160,7 +161,8 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && key->modifiers() == Qt::NoModifier) {
                 m_form->OpenFocused();
                 return true;
             }
@@ -178,8 +180,8 @@ private:
 
 } // namespace
 
-TformCheckContentMain::TformCheckContentMain(ResultListModel &model, IPlatformServices &platform,
-    IPrompts &prompts, QWidget *parent)
+TformCheckContentMain::TformCheckContentMain(
+    ResultListModel &model, IPlatformServices &platform, IPrompts &prompts, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_platform(platform)
@@ -341,11 +343,14 @@ void TformCheckContentMain::applyViewMode()
     if (m_nameDelegate->viewMode() != mode) {
         // The Name column grows or shrinks by the image area, so the names keep their room.
         const auto areaOf = [](quint8 m) {
-            return m == vmIcon ? TNameCellDelegate::IconSize + 4 : m == vmThumbnail ? ThumbnailImageArea + 4 : 0;
+            return m == vmIcon     ? TNameCellDelegate::IconSize + 4
+                : m == vmThumbnail ? ThumbnailImageArea + 4
+                                   : 0;
         };
         QHeaderView *header = m_view->header();
-        header->resizeSection(0, std::max(header->minimumSectionSize(),
-            header->sectionSize(0) + areaOf(mode) - areaOf(m_nameDelegate->viewMode())));
+        header->resizeSection(0,
+            std::max(header->minimumSectionSize(),
+                header->sectionSize(0) + areaOf(mode) - areaOf(m_nameDelegate->viewMode())));
         m_nameDelegate->setViewMode(mode);
         m_view->viewport()->update();
     }
@@ -424,12 +429,14 @@ void TformCheckContentMain::createActions()
 {
     const auto make = [this](const QString &caption, const QString &hint, const QKeySequence &shortcut,
                           const char *name) { return makeAction(caption, hint, shortcut, name); };
-    m_findAct = make(QStringLiteral("Find..."), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), "findAct");
+    m_findAct = make(
+        QStringLiteral("Find..."), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), "findAct");
     m_findAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
-    m_findNextAct = make(QStringLiteral("Find next"), QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), "findNextAct");
+    m_findNextAct = make(
+        QStringLiteral("Find next"), QStringLiteral("Find next"), QKeySequence(Qt::Key_F3), "findNextAct");
     m_openAct = make(QStringLiteral("Open..."), QStringLiteral("Open"), {}, "openAct");
-    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."), QStringLiteral("Open Containing Folder"),
-        QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
+    m_openFolderAct = make(QStringLiteral("Open Containing Folder..."),
+        QStringLiteral("Open Containing Folder"), QKeySequence(Qt::CTRL | Qt::Key_T), "openFolderAct");
     m_toggleSelAct = make(QStringLiteral("Mark / unmark selected  (Spacebar)"),
         QStringLiteral("Mark / unmark selected"), QKeySequence(Qt::Key_Space), "toggleSelAct");
     m_toggleSelAct->setShortcutVisibleInContextMenu(false); // the caption names the key
@@ -439,9 +446,11 @@ void TformCheckContentMain::createActions()
         QKeySequence(Qt::CTRL | Qt::Key_C), "copyFileNameAct");
     m_copyFolderNameAct = make(QStringLiteral("Copy folder name"), QStringLiteral("Copy folder name"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), "copyFolderNameAct");
-    m_propertiesAct = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
+    m_propertiesAct
+        = make(QStringLiteral("Properties..."), QStringLiteral("Properties"), {}, "propertiesAct");
 
-    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder, Qt::QueuedConnection);
+    connect(m_markSameFolderAct, &QAction::triggered, this, &TformCheckContentMain::MarkSameFolder,
+        Qt::QueuedConnection);
     connect(m_toggleSelAct, &QAction::triggered, this, &TformCheckContentMain::ToggleSelected);
 
     connect(m_findAct, &QAction::triggered, this, &TformCheckContentMain::Find);
@@ -563,8 +572,8 @@ QString TformCheckContentMain::focusedPath() const
 void TformCheckContentMain::updateFocusActions()
 {
     const bool focused = focusedRow() >= 0;
-    for (QAction *action : { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct, m_propertiesAct,
-             m_toggleSelAct, m_markSameFolderAct })
+    for (QAction *action : { m_openAct, m_openFolderAct, m_copyFileNameAct, m_copyFolderNameAct,
+             m_propertiesAct, m_toggleSelAct, m_markSameFolderAct })
         action->setEnabled(focused && !m_busy);
 }
 
@@ -701,17 +710,22 @@ void TformCheckContentMain::ShowProperties()
     const QLocale locale;
     QString permissions;
     const QFile::Permissions p = info.permissions();
-    const struct { QFile::Permission flag; char letter; } bits[] = { { QFile::ReadOwner, 'r' }, { QFile::WriteOwner, 'w' },
-        { QFile::ExeOwner, 'x' }, { QFile::ReadGroup, 'r' }, { QFile::WriteGroup, 'w' }, { QFile::ExeGroup, 'x' },
+    const struct
+    {
+        QFile::Permission flag;
+        char letter;
+    } bits[] = { { QFile::ReadOwner, 'r' }, { QFile::WriteOwner, 'w' }, { QFile::ExeOwner, 'x' },
+        { QFile::ReadGroup, 'r' }, { QFile::WriteGroup, 'w' }, { QFile::ExeGroup, 'x' },
         { QFile::ReadOther, 'r' }, { QFile::WriteOther, 'w' }, { QFile::ExeOther, 'x' } };
     for (const auto &bit : bits)
         permissions += p.testFlag(bit.flag) ? QLatin1Char(bit.letter) : QLatin1Char('-');
-    const QString text = QStringLiteral("Path : %1\nSize : %2 (%3 bytes)\nModified : %4\nCreated : %5\nOwner : %6\n"
-                                        "Group : %7\nPermissions : %8")
-                             .arg(path, FormatFileSize(info.size(), locale), QString::number(info.size()),
-                                 locale.toString(info.lastModified(), QLocale::ShortFormat),
-                                 locale.toString(info.birthTime(), QLocale::ShortFormat), info.owner(), info.group(),
-                                 permissions);
+    const QString text
+        = QStringLiteral("Path : %1\nSize : %2 (%3 bytes)\nModified : %4\nCreated : %5\nOwner : %6\n"
+                         "Group : %7\nPermissions : %8")
+              .arg(path, FormatFileSize(info.size(), locale), QString::number(info.size()),
+                  locale.toString(info.lastModified(), QLocale::ShortFormat),
+                  locale.toString(info.birthTime(), QLocale::ShortFormat), info.owner(), info.group(),
+                  permissions);
     m_prompts.information(text, QStringLiteral("Properties"));
 }
 
@@ -725,16 +739,18 @@ void TformCheckContentMain::createToolBar()
     }();
     Q_UNUSED(factoryInstalled);
     m_cCheckAct = makeAction(QStringLiteral("Mark"), QStringLiteral("Auto mark"), {}, "cCheckAct");
-    m_cCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("checkbox"), QIcon::fromTheme(QStringLiteral("object-select"))));
+    m_cCheckAct->setIcon(
+        QIcon::fromTheme(QStringLiteral("checkbox"), QIcon::fromTheme(QStringLiteral("object-select"))));
     m_RemFromListAct = makeAction(QStringLiteral("Remove"),
-        QStringLiteral("Remove marked files from list (actual file not deleted)"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-        "RemFromListAct");
+        QStringLiteral("Remove marked files from list (actual file not deleted)"),
+        QKeySequence(Qt::CTRL | Qt::Key_Q), "RemFromListAct");
     m_RemFromListAct->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
-    m_delCheckAct = makeAction(
-        QStringLiteral("Delete"), QStringLiteral("Delete marked files"), QKeySequence(Qt::Key_Delete), "delCheckAct");
+    m_delCheckAct = makeAction(QStringLiteral("Delete"), QStringLiteral("Delete marked files"),
+        QKeySequence(Qt::Key_Delete), "delCheckAct");
     m_delCheckAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
     m_movetoAct = makeAction(QStringLiteral("Move To"), QStringLiteral("Move marked files"), {}, "movetoAct");
-    m_movetoAct->setIcon(QIcon::fromTheme(QStringLiteral("go-jump"), QIcon::fromTheme(QStringLiteral("folder-move"))));
+    m_movetoAct->setIcon(
+        QIcon::fromTheme(QStringLiteral("go-jump"), QIcon::fromTheme(QStringLiteral("folder-move"))));
     m_undoAct = makeAction(QStringLiteral("Undo Move"), QStringLiteral("Undo moved files"), {}, "undoAct");
     m_undoAct->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     m_filterAct = makeAction(QStringLiteral("Filter"), QString(), {}, "filterAct");
@@ -837,24 +853,29 @@ void TformCheckContentMain::createToolBar()
         }
     // Commands that open modal windows run after the event that asked for
     // them has returned: a screen reader's "press" gets its answer at once.
-    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute, Qt::QueuedConnection);
+    connect(m_delCheckAct, &QAction::triggered, this, &TformCheckContentMain::delCheckActExecute,
+        Qt::QueuedConnection);
     connect(m_RemFromListAct, &QAction::triggered, this, &TformCheckContentMain::RemFromListActExecute,
         Qt::QueuedConnection);
-    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute, Qt::QueuedConnection);
-    connect(m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute, Qt::QueuedConnection);
+    connect(m_movetoAct, &QAction::triggered, this, &TformCheckContentMain::copyToActExecute,
+        Qt::QueuedConnection);
+    connect(
+        m_undoAct, &QAction::triggered, this, &TformCheckContentMain::undoActExecute, Qt::QueuedConnection);
     setFilterOn(false);
 }
 
 void TformCheckContentMain::createViewMenu()
 {
     m_viewAct = makeAction(QStringLiteral("List View"), QStringLiteral("List view mode"), {}, "viewAct");
-    m_viewAct->setIcon(QIcon::fromTheme(QStringLiteral("view-list-icons"), QIcon::fromTheme(QStringLiteral("view-list-details"))));
+    m_viewAct->setIcon(QIcon::fromTheme(
+        QStringLiteral("view-list-icons"), QIcon::fromTheme(QStringLiteral("view-list-details"))));
     m_viewPopup = new QMenu(QStringLiteral("List View"), this);
     m_viewPopup->setObjectName(QStringLiteral("ViewPopup"));
     m_viewGroup = new QActionGroup(this);
     m_viewGroup->setExclusive(true);
     const char *const names[] = { "TextOnly1", "Icon1", "Thumbnail1" };
-    const QString captions[] = { QStringLiteral("Text Only"), QStringLiteral("Icon"), QStringLiteral("Thumbnail") };
+    const QString captions[]
+        = { QStringLiteral("Text Only"), QStringLiteral("Icon"), QStringLiteral("Thumbnail") };
     for (quint8 mode = vmTextOnly; mode <= vmThumbnail; ++mode) {
         QAction *item = m_viewPopup->addAction(captions[mode]);
         item->setObjectName(QLatin1String(names[mode]));
@@ -896,7 +917,8 @@ void TformCheckContentMain::focusRow(int row)
     if (row < 0 || row >= m_model.rowCount())
         return;
     const QModelIndex index = m_model.index(row, 0);
-    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
@@ -944,8 +966,8 @@ TformSaveTo *TformCheckContentMain::saveToForm()
 
 void TformCheckContentMain::resetMarkingWindows()
 {
-    for (QDialog *form : { static_cast<QDialog *>(m_folderMarkForm), static_cast<QDialog *>(m_checkingEngineForm),
-             static_cast<QDialog *>(m_filterForm) })
+    for (QDialog *form : { static_cast<QDialog *>(m_folderMarkForm),
+             static_cast<QDialog *>(m_checkingEngineForm), static_cast<QDialog *>(m_filterForm) })
         delete form;
     m_folderMarkForm = nullptr;
     m_checkingEngineForm = nullptr;
@@ -984,8 +1006,8 @@ void TformCheckContentMain::MarkSameFolder()
     form->setFolders(FoldersOfRows(m_model.list(), rows));
     if (form->exec() != QDialog::Accepted)
         return;
-    brx::MarkSameFolder(m_model.list(), form->folderLines(), form->includeSubFolders(), form->action(),
-        form->exceptOne());
+    brx::MarkSameFolder(
+        m_model.list(), form->folderLines(), form->includeSubFolders(), form->action(), form->exceptOne());
     updateAllAction();
 }
 
@@ -1018,8 +1040,9 @@ void TformCheckContentMain::setFilterOn(bool on)
                             : QStringLiteral("Filter shown groups (filter is off)");
     m_filterAct->setToolTip(hint);
     m_filterAct->setStatusTip(hint);
-    m_filterAct->setIcon(QIcon::fromTheme(on ? QStringLiteral("view-filter") : QStringLiteral("view-list-details"),
-        QIcon::fromTheme(QStringLiteral("view-filter"))));
+    m_filterAct->setIcon(
+        QIcon::fromTheme(on ? QStringLiteral("view-filter") : QStringLiteral("view-list-details"),
+            QIcon::fromTheme(QStringLiteral("view-filter"))));
     m_On1Act->setText(on ? QStringLiteral("Deactivate") : QStringLiteral("Activate"));
     if (QToolButton *button = filterButton()) {
         QFont font = button->font();
@@ -1046,7 +1069,8 @@ void TformCheckContentMain::runFilterPass(const QString &caption)
 void TformCheckContentMain::runShowAllPass()
 {
     const bool deleteIfNoPair = m_context.options && m_context.options->deleteIfNoPair;
-    runMarkingPass(QStringLiteral("Unfiltering group..."), TConditionsPass::ShowAll(m_model.list(), deleteIfNoPair));
+    runMarkingPass(
+        QStringLiteral("Unfiltering group..."), TConditionsPass::ShowAll(m_model.list(), deleteIfNoPair));
     setFilterOn(false);
 }
 
@@ -1166,7 +1190,8 @@ void TformCheckContentMain::delCheckActExecute()
     if (!ConfirmDelete(m_prompts, *m_context.options))
         return;
     m_aborted = false;
-    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info,
+        &m_aborted };
     ActionRun run(*this);
     if (!run.start(env))
         return;
@@ -1184,7 +1209,8 @@ void TformCheckContentMain::RemFromListActExecute()
     if (!ConfirmRemove(m_prompts, *m_context.options))
         return;
     m_aborted = false;
-    TRemovePass pass({ &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
+    TRemovePass pass(
+        { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted });
     TformPassProgress progress(QLatin1String(RemovingCaption), m_aborted, this);
     pass.OnProgress = [&progress](const TActionProgress &p) { progress.setProgress(p.total, p.done); };
     runFileAction(pass, progress);
@@ -1198,7 +1224,8 @@ void TformCheckContentMain::copyToActExecute()
     if (form->exec() != QDialog::Accepted)
         return;
     m_aborted = false;
-    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    TFileActionEnv env { &m_model.list(), m_context.options, &m_prompts, &m_platform, m_context.log, m_info,
+        &m_aborted };
     ActionRun run(*this);
     if (!run.start(env))
         return;
@@ -1216,7 +1243,8 @@ void TformCheckContentMain::undoActExecute()
     if (form.exec() != QDialog::Accepted)
         return;
     m_aborted = false;
-    TFileActionEnv env { nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info, &m_aborted };
+    TFileActionEnv env { nullptr, m_context.options, &m_prompts, &m_platform, m_context.log, m_info,
+        &m_aborted };
     ActionRun run(*this);
     if (!run.start(env))
         return;

@@ -68,8 +68,8 @@ class TformCheckContentMain : public QWidget
 {
     Q_OBJECT
 public:
-    TformCheckContentMain(ResultListModel &model, IPlatformServices &platform, IPrompts &prompts,
-        QWidget *parent = nullptr);
+    TformCheckContentMain(
+        ResultListModel &model, IPlatformServices &platform, IPrompts &prompts, QWidget *parent = nullptr);
     ~TformCheckContentMain() override;
 
     ResultListModel &model() const { return m_model; }
@@ -214,7 +214,8 @@ private:
     // The view mode of the settings on the list, the menu and the previews.
     void applyViewMode();
     void closeMenus();
-    QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name);
+    QAction *makeAction(
+        const QString &caption, const QString &hint, const QKeySequence &shortcut, const char *name);
     // Runs a file action in steps under its progress window, then what
     // follows every action.
     void runFileAction(TFileActionPass &pass, TStepRunner &progress, int delayMs = 0);

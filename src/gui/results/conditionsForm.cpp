@@ -1,8 +1,8 @@
 #include "gui/results/conditionsForm.h"
 
-#include "gui/widgets/DatePicker.h"
 #include "config/Prompts.h"
 #include "config/SizeText.h"
+#include "gui/widgets/DatePicker.h"
 #include "results/ResultList.h"
 
 #include <QButtonGroup>

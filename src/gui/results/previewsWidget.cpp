@@ -25,7 +25,8 @@ QSize TBandDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIn
     return size;
 }
 
-void TBandDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TBandDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     paintGrid(painter, option.rect);
@@ -122,7 +123,8 @@ QIcon TNameCellDelegate::rowIcon(int row) const
     return m_rendered.value(-1);
 }
 
-void TNameCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TNameCellDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
@@ -147,7 +149,8 @@ void TNameCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, opt.widget);
     const QRect frame = ThumbnailFrame(QRect());
     const QRect cell(area.left() + (area.width() - frame.width()) / 2 - frame.left(),
-        area.top() + (area.height() - frame.height()) / 2 - frame.top(), option.rect.width(), option.rect.height());
+        area.top() + (area.height() - frame.height()) / 2 - frame.top(), option.rect.width(),
+        option.rect.height());
     painter->save();
     painter->setClipRect(option.rect);
     PaintThumbnail(*painter, cell, picture);
@@ -230,7 +233,8 @@ void TNameCellDelegate::tellVisibleRows()
 bool TNameCellDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     // Before every paint: rows that left the screen are dropped from the queue.
-    if (event->type() == QEvent::Paint && watched == m_view->viewport() && m_previews && m_viewMode == vmThumbnail)
+    if (event->type() == QEvent::Paint && watched == m_view->viewport() && m_previews
+        && m_viewMode == vmThumbnail)
         tellVisibleRows();
     return TBandDelegate::eventFilter(watched, event);
 }

@@ -29,7 +29,8 @@ public:
     bool showGrid() const { return m_showGrid; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -62,7 +63,8 @@ public:
     void setViewMode(quint8 mode);
     quint8 viewMode() const { return m_viewMode; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Runs the look-ups that painting left (tests call it to skip the wait).
     void catchUp();

@@ -1,9 +1,9 @@
 #include "gui/session/menuBuilderForm.h"
 
 #include "config/Prompts.h"
-#include "storage/FileTypeMenu.h"
 #include "gui/session/groupPropertiesForm.h"
 #include "gui/session/itemPropertiesForm.h"
+#include "storage/FileTypeMenu.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -98,17 +98,19 @@ void DialogPrompts::warning(const QString &text, const QString &caption)
 
 void DialogPrompts::error(const QString &text, const QString &caption)
 {
-    QMessageBox::critical(m_parent, titleOr(caption.isEmpty() ? QStringLiteral("Error") : caption), lines(text));
+    QMessageBox::critical(
+        m_parent, titleOr(caption.isEmpty() ? QStringLiteral("Error") : caption), lines(text));
 }
 
-PromptButton DialogPrompts::ask(const QString &text, const QString &caption, PromptButtons buttons, PromptIcon icon)
+PromptButton DialogPrompts::ask(
+    const QString &text, const QString &caption, PromptButtons buttons, PromptIcon icon)
 {
     QMessageBox box(boxIcon(icon), titleOr(caption), lines(text), boxButtons(buttons), m_parent);
     return answerOf(box.exec());
 }
 
-AlwaysAnswer DialogPrompts::askWithAlways(const QString &text, const QString &caption, const QString &alwaysCaption,
-    PromptButtons buttons, PromptIcon icon)
+AlwaysAnswer DialogPrompts::askWithAlways(const QString &text, const QString &caption,
+    const QString &alwaysCaption, PromptButtons buttons, PromptIcon icon)
 {
     QMessageBox box(boxIcon(icon), titleOr(caption), lines(text), boxButtons(buttons), m_parent);
     auto *always = new QCheckBox(alwaysCaption, &box);

@@ -18,7 +18,8 @@ public:
     void information(const QString &text, const QString &caption = {}) override;
     void warning(const QString &text, const QString &caption = {}) override;
     void error(const QString &text, const QString &caption = {}) override;
-    PromptButton ask(const QString &text, const QString &caption, PromptButtons buttons, PromptIcon icon) override;
+    PromptButton ask(
+        const QString &text, const QString &caption, PromptButtons buttons, PromptIcon icon) override;
     AlwaysAnswer askWithAlways(const QString &text, const QString &caption, const QString &alwaysCaption,
         PromptButtons buttons, PromptIcon icon) override;
     QString chooseFolder(const QString &title, const QString &startFolder) override;
