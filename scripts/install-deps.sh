@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Asks apt only when
-# something is missing, so a second run does nothing.
+# Installs the Debian packages the build and the tests need, and any packages
+# named as arguments (make tidy asks for clang-tidy this way). Asks apt only
+# when something is missing, so a second run does nothing.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   ccache clang-format
   xvfb xauth dbus-x11 at-spi2-core python3-pyatspi python3-gi fonts-dejavu-core
   qt6-qpa-plugins libqt6svg6 lame
+  "$@"
 )
 
 missing=()
