@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CCACHE := $(shell command -v ccache 2>/dev/null)
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 
-.PHONY: all deps build run test test-sanitize cli bench format clean package
+.PHONY: all deps build run test test-sanitize cli bench format tidy clean package
 
 all: build
 
@@ -60,6 +60,13 @@ bench: deps $(BUILD_DIR)/build.ninja
 # (clang-format 14); scripts/check-format.sh alone lists the files out of layout.
 format: deps
 	bash scripts/check-format.sh --fix
+
+# clang-tidy with the checks of .clang-tidy over brx_core's sources, from the
+# build's compile_commands.json (moc's output first, which some sources include).
+tidy: deps $(BUILD_DIR)/build.ninja
+	@bash scripts/install-deps.sh clang-tidy
+	cmake --build $(BUILD_DIR) --target brx_core_autogen
+	bash scripts/run-tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Asks apt only when
-# something is missing, so a second run does nothing.
+# Installs the Debian packages the build and the tests need, and any packages
+# named as arguments (make tidy asks for clang-tidy this way). Asks apt only
+# when something is missing, so a second run does nothing.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,7 @@ packages=(
   qt6-qpa-plugins libqt6svg6 lame
   scdoc bash-completion zsh fish
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
+  "$@"
 )
 
 missing=()
