@@ -82,8 +82,8 @@ def bash_completer(script, folder):
         skip("bash-completion is not installed (Debian package bash-completion)")
     driver = r"""
 source "$1" && source "$2" && cd "$3" || exit 1
-spec=$(complete -p duplicate-finder-cli) || exit 1
-function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+registration=$(complete -p duplicate-finder-cli) || exit 1
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registration")
 COMP_LINE=$4
 COMP_POINT=${#COMP_LINE}
 shift 4
