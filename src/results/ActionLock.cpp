@@ -55,7 +55,9 @@ bool TActionLock::take(bool wait, QString *errorText, const QString &path)
         return true;
     const QByteArray file = TextToPath(path);
     const QByteArray folder = file.left(file.lastIndexOf('/'));
-    if (folder.startsWith("/tmp/") && !ownFolder(folder)) {
+    // The fallback folder under /tmp is made here and must be the user's alone.
+    if (folder == QByteArray("/tmp/duplicate-finder-") + QByteArray::number(::getuid())
+        && !ownFolder(folder)) {
         if (errorText)
             *errorText = reasonText(path, EACCES);
         return false;
