@@ -757,6 +757,8 @@ void TestThumbnails::stopBetweenPictures()
     for (int row = 0; row < 40; ++row)
         previews.RequestThumbnail(row);
     QVERIFY(source.waitAsked(1));
+    // A push that met the worker holding the queue waits for the retry timer.
+    QTRY_COMPARE(previews.Queue().Count(), 39);
     // Stop returns once the picture being made is done; the rest stays queued.
     std::thread opener([&source] {
         QThread::msleep(30);
