@@ -6,7 +6,7 @@
 _duplicate_finder_cli_options()
 {
     local scope="--hidden --include-system-folders --include-empty --min-size
-        --max-size --since --until --types --format --progress"
+        --max-size --since --until --types --format --progress --quiet"
     local actions="--dry-run --yes"
     local options
     case $1 in

@@ -114,6 +114,7 @@ $c -n $scope -l since -x -d 'Modified on or after this day (YYYY-MM-DD)'
 $c -n $scope -l until -x -d 'Modified on or before this day (YYYY-MM-DD)'
 $c -n $scope -l types -x -d 'File types considered, e.g. "*.jpg;*.png"'
 $c -n $scope -l progress -d 'Show progress on stderr even when it is no terminal'
+$c -n $scope -l quiet -d 'Show no progress, not even on a terminal'
 $c -n '__duplicate_finder_cli_command_is scan' -l format -x -a 'text json' -d Output
 $c -n '__duplicate_finder_cli_command_is search show' -l format -x -a 'text fdupes json csv' -d Output
 

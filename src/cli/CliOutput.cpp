@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <charconv>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace brx::cli {
@@ -213,17 +214,55 @@ QString isoFromDosDateTime(uint32_t dos)
     return QString::fromLatin1(text);
 }
 
-ProgressLine::ProgressLine(bool force)
-    : m_terminal(isatty(STDERR_FILENO) == 1)
+namespace {
+
+// The terminal's width, less one column so that a full line never wraps.
+int terminalWidth()
 {
-    m_enabled = force || m_terminal;
+    winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+        return size.ws_col - 1;
+    return 79;
 }
 
-void ProgressLine::show(const QString &text)
+} // namespace
+
+ProgressLine::ProgressLine(bool force, bool quiet)
+    : m_terminal(isatty(STDERR_FILENO) == 1)
+{
+    m_enabled = !quiet && (force || m_terminal);
+}
+
+ProgressLine::~ProgressLine()
+{
+    clear();
+}
+
+void ProgressLine::begin(const QString &caption, const QString &items)
+{
+    m_figures = TProgressFigures { caption, -1, -1, items, 0, {} };
+    m_phase.start();
+    draw(true);
+}
+
+void ProgressLine::update(qint64 done, qint64 total, const QString &detail)
+{
+    m_figures.done = done;
+    m_figures.total = total;
+    m_figures.detail = detail;
+    draw(false);
+}
+
+void ProgressLine::draw(bool now)
 {
     if (!m_enabled)
         return;
-    const QByteArray line = text.toUtf8();
+    const qint64 interval = m_terminal ? 100 : 1000;
+    if (!now && m_drawn.isValid() && m_drawn.elapsed() < interval)
+        return;
+    m_drawn.start();
+    m_figures.seconds = m_phase.isValid() ? double(m_phase.elapsed()) / 1000.0 : 0.0;
+    const QByteArray line = FormatProgressLine(m_figures, m_terminal ? terminalWidth() : 1000).toUtf8();
     if (m_terminal)
         std::fprintf(stderr, "\r\033[K%s", line.constData());
     else

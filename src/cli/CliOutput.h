@@ -1,6 +1,9 @@
 #pragma once
 
+#include "config/ProgressText.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -51,19 +54,35 @@ QString csvPathBytes(const QString &path);
 // "YYYY-MM-DDTHH:MM:SS" of a DOS date-time (local time).
 QString isoFromDosDateTime(uint32_t dos);
 
-// Progress lines on stderr: shown when stderr is a terminal, or always when forced.
+// Where a long run stands, on stderr: on a terminal one line redrawn at most
+// ten times a second and erased at the end; elsewhere nothing, or with
+// --progress a line a second; nothing at all with --quiet.
 class ProgressLine
 {
 public:
-    explicit ProgressLine(bool force = false);
+    explicit ProgressLine(bool force = false, bool quiet = false);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
     bool enabled() const { return m_enabled; }
-    void show(const QString &text);
+    // A new phase, drawn at once; its rate and time left count from now.
+    // `items` names what is counted; empty when the figures are a percentage.
+    void begin(const QString &caption, const QString &items = QStringLiteral("files"));
+    // done of total (-1: not known yet), and what is being read now.
+    void update(qint64 done, qint64 total, const QString &detail = {});
+    // Erases the line (on a terminal).
     void clear();
 
 private:
+    void draw(bool now);
+
     bool m_enabled;
-    bool m_shown = false;
     bool m_terminal;
+    bool m_shown = false;
+    TProgressFigures m_figures;
+    QElapsedTimer m_phase;
+    QElapsedTimer m_drawn;
 };
 
 } // namespace brx::cli

@@ -3,6 +3,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
+#include "config/PathText.h"
 #include "config/SystemFolders.h"
 #include "engine/SearchAborted.h"
 #include "engine/mFileScanW.h"
@@ -50,7 +51,9 @@ int runScan(const QStringList &args)
         QStringLiteral("text"));
     const QCommandLineOption progressOption(
         QStringLiteral("progress"), QStringLiteral("Show progress on stderr even when it is no terminal."));
-    parser.addOptions({ formatOption, progressOption });
+    const QCommandLineOption quietOption(
+        QStringLiteral("quiet"), QStringLiteral("Show no progress, not even on a terminal."));
+    parser.addOptions({ formatOption, progressOption, quietOption });
 
     QString error;
     if (!parseCommand(parser, args, error)) {
@@ -76,7 +79,7 @@ int runScan(const QStringList &args)
     SearchAborted = false;
     installInterruptHandler();
 
-    ProgressLine progress(parser.isSet(progressOption));
+    ProgressLine progress(parser.isSet(progressOption), parser.isSet(quietOption));
     TmFileScanW scanner;
     scanner.setPaths(scope.folders);
     scanner.setCriteria(scope.criteria);
@@ -87,8 +90,9 @@ int runScan(const QStringList &args)
     std::vector<QByteArray> unreadableFolders;
     scanner.setUnreadableFolders(&unreadableFolders);
     if (progress.enabled()) {
+        progress.begin(QStringLiteral("Searching for files"));
         scanner.setOnUpdateProgress([&progress](int found, const QString &folder) {
-            progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
+            progress.update(found, -1, DisplayText(folder));
         });
     }
     scanner.Start();

@@ -7,6 +7,7 @@
 #include "cli/SessionCommands.h"
 #include "config/ApplicationOption.h"
 #include "config/DataFolders.h"
+#include "config/PathText.h"
 #include "config/SaveTarget.h"
 #include "config/SystemFolders.h"
 #include "engine/EngineSettings.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace brx::cli {
 
@@ -103,6 +105,8 @@ struct SearchOptions
         QStringLiteral("text|fdupes|json|csv"), QStringLiteral("text") };
     QCommandLineOption progress { QStringLiteral("progress"),
         QStringLiteral("Show progress on stderr even when it is no terminal.") };
+    QCommandLineOption quiet { QStringLiteral("quiet"),
+        QStringLiteral("Show no progress, not even on a terminal.") };
     QCommandLineOption reportText { QStringLiteral("report-text"),
         QStringLiteral("Print the search report too.") };
     QCommandLineOption save { QStringLiteral("save"),
@@ -125,7 +129,7 @@ struct SearchOptions
     {
         return { mode, sameName, sameType, sameDate, noContent, sameSize, noSameSize, nameSim, noName,
             artistSim, titleSim, albumSim, noArtist, noTitle, noAlbum, picSim, noVisual, sameDimension,
-            protect, format, progress, reportText, save, report, noCache, readsInFlight, readMemory };
+            protect, format, progress, quiet, reportText, save, report, noCache, readsInFlight, readMemory };
     }
 };
 
@@ -220,24 +224,21 @@ void followProgress(TSearchController &controller, ProgressLine &progress)
 {
     if (!progress.enabled())
         return;
-    auto caption = std::make_shared<QString>();
-    QObject::connect(
-        &controller, &TSearchController::fileSearchProgress, [&progress](int found, const QString &folder) {
-            progress.show(QStringLiteral("Searching for files... %1 found  %2").arg(found).arg(folder));
-        });
-    QObject::connect(
-        &controller, &TSearchController::phaseStarted, [&progress, caption](bool, const QString &c) {
-            *caption = c;
-            progress.show(c);
-        });
-    QObject::connect(
-        &controller, &TSearchController::phaseProgress, [&progress, caption](qint64 total, qint64 done) {
-            progress.show(QStringLiteral("%1  %2/%3").arg(*caption).arg(done).arg(total));
-        });
+    QObject::connect(&controller, &TSearchController::fileSearchStarted,
+        [&progress] { progress.begin(QStringLiteral("Searching for files")); });
+    QObject::connect(&controller, &TSearchController::fileSearchProgress,
+        [&progress](int found, const QString &folder) { progress.update(found, -1, DisplayText(folder)); });
+    QObject::connect(&controller, &TSearchController::phaseStarted,
+        [&progress](bool, const QString &caption) { progress.begin(caption); });
+    QObject::connect(&controller, &TSearchController::phaseProgress,
+        [&progress](qint64 total, qint64 done) { progress.update(done, total); });
     QObject::connect(&controller, &TSearchController::comparisonStarted,
-        [&progress] { progress.show(QStringLiteral("Comparing content")); });
+        [&progress] { progress.begin(QStringLiteral("Comparing content"), QString()); });
+    auto comparing = std::make_shared<QString>();
+    QObject::connect(&controller, &TSearchController::comparingFile,
+        [comparing](int, qint64, bool, const QString &, const QString &path1) { *comparing = path1; });
     QObject::connect(&controller, &TSearchController::checkContentProgress,
-        [&progress](int percent) { progress.show(QStringLiteral("Comparing content  %1 %").arg(percent)); });
+        [&progress, comparing](int percent) { progress.update(percent, 100, DisplayText(*comparing)); });
 }
 
 } // namespace
@@ -320,7 +321,7 @@ int runSearch(const QStringList &args)
     TResultList list;
     TInfo info;
     TSearchController controller(list);
-    ProgressLine progress(parser.isSet(o.progress));
+    ProgressLine progress(parser.isSet(o.progress), parser.isSet(o.quiet));
     followProgress(controller, progress);
     bool aborted = false;
     QString failure;

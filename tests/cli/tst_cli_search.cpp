@@ -33,6 +33,7 @@ private slots:
     void unreadableFoldersAreNamed();
     void memoryShortage();
     void digestCacheCanBeTurnedOff();
+    void progressOnTerminal();
 
 private:
     std::unique_ptr<TempTree> m_tree;
@@ -327,6 +328,30 @@ void TestCliSearch::digestCacheCanBeTurnedOff()
     const CliRun setting = runCli({ "search", "--format", "fdupes", m_tree->root() });
     QCOMPARE(setting.out, on.out);
     QVERIFY(!QFileInfo::exists(cache));
+}
+
+// On a terminal the search draws its progress on one line and erases it at
+// the end; --quiet draws nothing. script(1) gives the program a terminal.
+void TestCliSearch::progressOnTerminal()
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        QSKIP("script(1) is not installed");
+    const auto onTerminal = [&](const QString &options) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ROOT"), m_tree->root());
+        run.setProcessEnvironment(env);
+        run.start(
+            script, { "-qec", "exec \"$BRX_CLI\" search " + options + " \"$ROOT\" >/dev/null", "/dev/null" });
+        run.waitForFinished(60000);
+        return run.readAllStandardOutput();
+    };
+    const QByteArray shown = onTerminal({});
+    QVERIFY2(shown.startsWith("\r\x1b[KSearching for files"), shown.constData());
+    QVERIFY2(shown.contains("\r\x1b[K(1/4) "), shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+    QCOMPARE(onTerminal(QStringLiteral("--quiet")), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCliSearch)
