@@ -26,10 +26,10 @@ _duplicate_finder_cli_options()
                 --max-size --ext --since --until --protect"
             ;;
         delete)
-            options="--permanent $actions --whole-groups --force-changed" ;;
-        move) options="--to --on-conflict $actions --whole-groups" ;;
+            options="--permanent $actions --quiet --whole-groups --force-changed" ;;
+        move) options="--to --on-conflict $actions --quiet --whole-groups" ;;
         remove) options="$actions" ;;
-        undo) options="--all --line $actions" ;;
+        undo) options="--all --line $actions --quiet" ;;
         *) return 1 ;;
     esac
     echo "$options -h --help --help-all"

@@ -1,5 +1,6 @@
 #include "cli/ActionCommands.h"
 
+#include "cli/CliOutput.h"
 #include "cli/CliPlatformServices.h"
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
@@ -56,6 +57,8 @@ const QCommandLineOption yesOption(
     QStringLiteral("yes"), QStringLiteral("Do not ask; needed without a terminal."));
 const QCommandLineOption dryRunOption(
     QStringLiteral("dry-run"), QStringLiteral("Print what would happen and change nothing."));
+const QCommandLineOption quietOption(
+    QStringLiteral("quiet"), QStringLiteral("Show no progress, not even on a terminal."));
 const QCommandLineOption wholeGroupsOption(QStringLiteral("whole-groups"),
     QStringLiteral("Also act on groups whose every file is marked (otherwise they are skipped)."));
 
@@ -67,10 +70,11 @@ class OptionPrompts final : public IPrompts
 public:
     bool wholeGroups = false;
     bool forceChanged = false;
+    ProgressLine *progress = nullptr; // erased before a message
 
-    void information(const QString &text, const QString &) override { printLine(stderr, text); }
-    void warning(const QString &text, const QString &) override { printLine(stderr, text); }
-    void error(const QString &text, const QString &) override { printLine(stderr, text); }
+    void information(const QString &text, const QString &) override { say(text); }
+    void warning(const QString &text, const QString &) override { say(text); }
+    void error(const QString &text, const QString &) override { say(text); }
     PromptButton ask(const QString &, const QString &, PromptButtons, PromptIcon) override
     {
         return PromptButton::No;
@@ -90,6 +94,14 @@ public:
     QString chooseFolder(const QString &, const QString &) override { return {}; }
     QString chooseOpenFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    void say(const QString &text)
+    {
+        if (progress)
+            progress->clear();
+        printLine(stderr, text);
+    }
 };
 
 // A session opened for a command: its rows in a list with the protected
@@ -332,6 +344,20 @@ bool confirmed(const char *command, const QString &question, const QCommandLineP
 }
 
 // Prints what the pass did, skipped and failed; saves what changed. The exit code.
+// Runs a pass to its end; one that lasts over a second shows its progress.
+void runWithProgress(
+    TFileActionPass &pass, const QString &caption, const QCommandLineParser &parser, OptionPrompts &prompts)
+{
+    ProgressLine progress(false, parser.isSet(quietOption));
+    progress.begin(caption, QStringLiteral("files"), 1000);
+    prompts.progress = &progress;
+    pass.OnProgress
+        = [&progress](const TActionProgress &p) { progress.update(p.done, p.total, DisplayText(p.path)); };
+    pass.Run();
+    pass.OnProgress = nullptr;
+    prompts.progress = nullptr;
+}
+
 int finishPass(OpenSession &s, TFileActionPass &pass, bool countersChanged)
 {
     const char *prefix = pass.isDryRun() ? "would: " : "";
@@ -400,7 +426,7 @@ int runDelete(const QStringList &args)
         QStringLiteral("permanent"), QStringLiteral("Delete for good, not to the trash."));
     const QCommandLineOption forceChanged(QStringLiteral("force-changed"),
         QStringLiteral("Also delete files whose size or date changed since the search."));
-    parser.addOptions({ permanent, dryRunOption, yesOption, wholeGroupsOption, forceChanged });
+    parser.addOptions({ permanent, dryRunOption, yesOption, quietOption, wholeGroupsOption, forceChanged });
     QString file;
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
@@ -434,7 +460,7 @@ int runDelete(const QStringList &args)
     pass.setRecordActions(true);
     const qint32 before = s.info.DeletedFile;
     const qint64 bytesBefore = s.info.DeletedSpace;
-    pass.Run();
+    runWithProgress(pass, QStringLiteral("Deleting"), parser, prompts);
     code = finishPass(s, pass, s.info.DeletedFile != before);
     printSkipHints(pass);
     if (!pass.isDryRun())
@@ -455,7 +481,7 @@ int runMove(const QStringList &args)
         QStringLiteral("When the folder holds a file of the same name: rename (a(1).txt, the default), "
                        "overwrite, or skip."),
         QStringLiteral("rename|overwrite|skip"), QStringLiteral("rename"));
-    parser.addOptions({ to, onConflict, dryRunOption, yesOption, wholeGroupsOption });
+    parser.addOptions({ to, onConflict, dryRunOption, yesOption, quietOption, wholeGroupsOption });
     QString file;
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
@@ -499,7 +525,7 @@ int runMove(const QStringList &args)
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
     const qint32 before = s.info.MovedFile;
-    pass.Run();
+    runWithProgress(pass, QStringLiteral("Moving"), parser, prompts);
     code = finishPass(s, pass, s.info.MovedFile != before);
     printSkipHints(pass);
     if (!pass.isDryRun()) {
@@ -555,7 +581,7 @@ int runUndo(const QStringList &args)
     const QCommandLineOption line(QStringLiteral("line"),
         QStringLiteral("Undo this move (as the list numbers them; may repeat, or N,M,...)."),
         QStringLiteral("N"));
-    parser.addOptions({ all, line, dryRunOption, yesOption });
+    parser.addOptions({ all, line, dryRunOption, yesOption, quietOption });
     QString file;
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
@@ -609,7 +635,7 @@ int runUndo(const QStringList &args)
     TUndoPass pass(env, std::move(selected));
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
-    pass.Run();
+    runWithProgress(pass, QStringLiteral("Moving back"), parser, prompts);
     return finishPass(s, pass, false);
 }
 

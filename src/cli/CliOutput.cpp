@@ -238,9 +238,10 @@ ProgressLine::~ProgressLine()
     clear();
 }
 
-void ProgressLine::begin(const QString &caption, const QString &items)
+void ProgressLine::begin(const QString &caption, const QString &items, qint64 showAfterMs)
 {
     m_figures = TProgressFigures { caption, -1, -1, items, 0, {} };
+    m_showAfterMs = showAfterMs;
     m_phase.start();
     draw(true);
 }
@@ -255,7 +256,7 @@ void ProgressLine::update(qint64 done, qint64 total, const QString &detail)
 
 void ProgressLine::draw(bool now)
 {
-    if (!m_enabled)
+    if (!m_enabled || m_phase.elapsed() < m_showAfterMs)
         return;
     const qint64 interval = m_terminal ? 100 : 1000;
     if (!now && m_drawn.isValid() && m_drawn.elapsed() < interval)

@@ -66,9 +66,11 @@ public:
     ProgressLine &operator=(const ProgressLine &) = delete;
 
     bool enabled() const { return m_enabled; }
-    // A new phase, drawn at once; its rate and time left count from now.
-    // `items` names what is counted; empty when the figures are a percentage.
-    void begin(const QString &caption, const QString &items = QStringLiteral("files"));
+    // A new phase; its rate and time left count from now. `items` names what
+    // is counted, empty when the figures are a percentage. The phase shows at
+    // once, or only once it has lasted `showAfterMs` (short runs stay silent).
+    void begin(
+        const QString &caption, const QString &items = QStringLiteral("files"), qint64 showAfterMs = 0);
     // done of total (-1: not known yet), and what is being read now.
     void update(qint64 done, qint64 total, const QString &detail = {});
     // Erases the line (on a terminal).
@@ -81,6 +83,7 @@ private:
     bool m_terminal;
     bool m_shown = false;
     TProgressFigures m_figures;
+    qint64 m_showAfterMs = 0;
     QElapsedTimer m_phase;
     QElapsedTimer m_drawn;
 };

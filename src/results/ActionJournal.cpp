@@ -150,7 +150,7 @@ bool TActionJournal::Open(const QString &path, QString *errorText)
     struct stat st;
     bool ok = m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && st.st_size == 0)
-        ok = WriteAll(m_fd, Header, size_t(HeaderSize)) && ::fdatasync(m_fd) == 0;
+        ok = WriteAll(m_fd, Header, size_t(HeaderSize)) && sync();
     if (!ok) {
         const int error = errno;
         if (errorText)
@@ -168,18 +168,32 @@ bool TActionJournal::Append(const TJournalEntry &entry)
     if (m_fd < 0)
         return false;
     const QByteArray record = encode(entry);
-    return WriteAll(m_fd, record.constData(), size_t(record.size())) && ::fdatasync(m_fd) == 0;
+    if (!WriteAll(m_fd, record.constData(), size_t(record.size())))
+        return false;
+    m_unsynced = true;
+    return m_synced.isValid() && m_synced.elapsed() < 100 ? true : sync();
+}
+
+bool TActionJournal::sync()
+{
+    m_unsynced = false;
+    m_synced.start();
+    return ::fdatasync(m_fd) == 0;
 }
 
 void TActionJournal::Close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        if (m_unsynced)
+            sync();
         ::close(m_fd);
+    }
     m_fd = -1;
 }
 
 void TActionJournal::Discard()
 {
+    m_unsynced = false; // removed at once: nothing to keep
     Close();
     if (!m_path.isEmpty())
         ::unlink(TextToPath(m_path).constData());

@@ -2,6 +2,7 @@
 
 #include "results/ResultNodeRec.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <vector>
@@ -26,10 +27,13 @@ struct TJournalEntry
     bool operator==(const TJournalEntry &) const = default;
 };
 
-// The journal of a run of file actions: each action is appended and flushed
-// to the disk before the next one starts, so that what was done is known
-// even when the run never gets to save its session (a broken pipe, a second
-// Ctrl+C, a kill, a power cut). A run removes its journal once the session
+// The journal of a run of file actions: each action is appended before the
+// next one starts, so that what was done is known even when the run never
+// gets to save its session (a broken pipe, a second Ctrl+C, a kill). The
+// disk is asked to keep it at most a tenth of a second later and when the
+// journal closes, so a power cut loses at most that last tenth of a second:
+// waiting for the disk after every file made a run of many small files
+// crawl (a few milliseconds each). A run removes its journal once the session
 // that tells the same has been saved; a journal found beside a session is
 // folded into it when it is opened next.
 class TActionJournal
@@ -47,8 +51,8 @@ public:
     // link). False with the reason when it cannot be written.
     bool Open(const QString &path, QString *errorText = nullptr);
     bool isOpen() const { return m_fd >= 0; }
-    // Appends one entry and waits until it is on the disk. False when it
-    // could not be written; the caller stops acting then.
+    // Appends one entry. False when it could not be written (or the disk
+    // refused to keep what was written); the caller stops acting then.
     bool Append(const TJournalEntry &entry);
     // Closes and removes the journal: its entries are in a saved session.
     void Discard();
@@ -59,7 +63,11 @@ public:
     static bool Read(const QString &path, std::vector<TJournalEntry> &entries);
 
 private:
+    bool sync();
+
     int m_fd = -1;
+    QElapsedTimer m_synced;
+    bool m_unsynced = false;
     QString m_path;
 };
 
