@@ -26,8 +26,8 @@ _duplicate_finder_cli_options()
                 --max-size --ext --since --until --protect"
             ;;
         delete)
-            options="--permanent $actions --quiet --whole-groups --force-changed" ;;
-        move) options="--to --on-conflict $actions --quiet --whole-groups" ;;
+            options="--permanent $actions --quiet --remove-empty-folders --whole-groups --force-changed" ;;
+        move) options="--to --on-conflict $actions --quiet --remove-empty-folders --whole-groups" ;;
         remove) options="$actions" ;;
         undo) options="--all --line $actions --quiet" ;;
         *) return 1 ;;

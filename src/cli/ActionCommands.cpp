@@ -14,6 +14,7 @@
 #include "engine/SearchAborted.h"
 #include "results/ActionJournal.h"
 #include "results/ActionLock.h"
+#include "results/EmptyFolders.h"
 #include "results/FileActions.h"
 #include "results/FileSizeText.h"
 #include "results/HeldPath.h"
@@ -59,6 +60,8 @@ const QCommandLineOption dryRunOption(
     QStringLiteral("dry-run"), QStringLiteral("Print what would happen and change nothing."));
 const QCommandLineOption quietOption(
     QStringLiteral("quiet"), QStringLiteral("Show no progress, not even on a terminal."));
+const QCommandLineOption removeEmptyOption(QStringLiteral("remove-empty-folders"),
+    QStringLiteral("Then remove the folders below the searched folders that the files taken left empty."));
 const QCommandLineOption wholeGroupsOption(QStringLiteral("whole-groups"),
     QStringLiteral("Also act on groups whose every file is marked (otherwise they are skipped)."));
 
@@ -358,7 +361,24 @@ void runWithProgress(
     prompts.progress = nullptr;
 }
 
-int finishPass(OpenSession &s, TFileActionPass &pass, bool countersChanged)
+// Removes (or in a dry run names) the folders the pass left empty, printed
+// and logged like the files; false when one could not be removed.
+bool removeEmptiedFolders(OpenSession &s, const TEmptiedFolders &emptied, bool dryRun)
+{
+    const TEmptiedFolders::TOutcome outcome = emptied.RemoveEmpty(s.scope, dryRun);
+    for (const QString &folder : outcome.Removed) {
+        const QString line = QLatin1String("Remove folder ") + folder;
+        printLine(stdout, dryRun ? QLatin1String("would: ") + line : line);
+        if (!dryRun)
+            s.log->Add(line);
+    }
+    for (const QString &line : outcome.Errors)
+        printLine(stderr, line);
+    return outcome.Errors.isEmpty();
+}
+
+int finishPass(
+    OpenSession &s, TFileActionPass &pass, bool countersChanged, const TEmptiedFolders *emptied = nullptr)
 {
     const char *prefix = pass.isDryRun() ? "would: " : "";
     for (const QString &line : pass.Actions())
@@ -369,6 +389,8 @@ int finishPass(OpenSession &s, TFileActionPass &pass, bool countersChanged)
     for (const QString &line : pass.Errors())
         printLine(stderr, line);
     int code = pass.Errors().isEmpty() ? exitOk : exitFailure;
+    if (emptied && !removeEmptiedFolders(s, *emptied, pass.isDryRun()))
+        code = exitFailure;
     if (!pass.isDryRun() && (pass.SessionModified() || !pass.Actions().isEmpty() || s.folded)) {
         if (countersChanged)
             s.saveCounters();
@@ -426,7 +448,8 @@ int runDelete(const QStringList &args)
         QStringLiteral("permanent"), QStringLiteral("Delete for good, not to the trash."));
     const QCommandLineOption forceChanged(QStringLiteral("force-changed"),
         QStringLiteral("Also delete files whose size or date changed since the search."));
-    parser.addOptions({ permanent, dryRunOption, yesOption, quietOption, wholeGroupsOption, forceChanged });
+    parser.addOptions({ permanent, dryRunOption, yesOption, quietOption, removeEmptyOption, wholeGroupsOption,
+        forceChanged });
     QString file;
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
@@ -455,13 +478,16 @@ int runDelete(const QStringList &args)
     prompts.wholeGroups = parser.isSet(wholeGroupsOption);
     prompts.forceChanged = parser.isSet(forceChanged);
     CliPlatformServices platform;
-    TDeletePass pass(s.env(prompts, platform));
+    TEmptiedFolders emptied;
+    TFileActionEnv env = s.env(prompts, platform);
+    env.emptiedFolders = parser.isSet(removeEmptyOption) ? &emptied : nullptr;
+    TDeletePass pass(env);
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
     const qint32 before = s.info.DeletedFile;
     const qint64 bytesBefore = s.info.DeletedSpace;
     runWithProgress(pass, QStringLiteral("Deleting"), parser, prompts);
-    code = finishPass(s, pass, s.info.DeletedFile != before);
+    code = finishPass(s, pass, s.info.DeletedFile != before, env.emptiedFolders);
     printSkipHints(pass);
     if (!pass.isDryRun())
         std::printf("Deleted %d files (%s).\n", s.info.DeletedFile - before,
@@ -481,7 +507,8 @@ int runMove(const QStringList &args)
         QStringLiteral("When the folder holds a file of the same name: rename (a(1).txt, the default), "
                        "overwrite, or skip."),
         QStringLiteral("rename|overwrite|skip"), QStringLiteral("rename"));
-    parser.addOptions({ to, onConflict, dryRunOption, yesOption, quietOption, wholeGroupsOption });
+    parser.addOptions(
+        { to, onConflict, dryRunOption, yesOption, quietOption, removeEmptyOption, wholeGroupsOption });
     QString file;
     int code = exitOk;
     if (!parseOne(command, parser, args, file, code))
@@ -521,12 +548,15 @@ int runMove(const QStringList &args)
         return code;
     OptionPrompts prompts;
     CliPlatformServices platform;
-    TMovePass pass(s.env(prompts, platform), destination, conflict, parser.isSet(wholeGroupsOption));
+    TEmptiedFolders emptied;
+    TFileActionEnv env = s.env(prompts, platform);
+    env.emptiedFolders = parser.isSet(removeEmptyOption) ? &emptied : nullptr;
+    TMovePass pass(env, destination, conflict, parser.isSet(wholeGroupsOption));
     pass.setDryRun(parser.isSet(dryRunOption));
     pass.setRecordActions(true);
     const qint32 before = s.info.MovedFile;
     runWithProgress(pass, QStringLiteral("Moving"), parser, prompts);
-    code = finishPass(s, pass, s.info.MovedFile != before);
+    code = finishPass(s, pass, s.info.MovedFile != before, env.emptiedFolders);
     printSkipHints(pass);
     if (!pass.isDryRun()) {
         int moved = 0;

@@ -87,6 +87,7 @@ void TApplicationOption::LoadFromIni(const QString &path, const IClock &clock)
     deleteMethod = static_cast<quint8>(ini.readInteger(General, QStringLiteral("deleteMethod"), 0));
     forceShutdown = ini.readBool(General, QStringLiteral("forceShutdown"), true);
     isSaveSessionWarning = ini.readBool(General, QStringLiteral("isSaveSessionWarning"), true);
+    removeEmptyFolders = ini.readBool(General, QStringLiteral("removeEmptyFolders"), false);
 
     allowSkip = ini.readBool(CheckContent, QStringLiteral("allowSkip"), true);
     minFileSizeToSkip
@@ -189,6 +190,7 @@ bool TApplicationOption::SaveToIni(const QString &path, QString *errorText) cons
 
     // Keys added later come last, so the older keys keep their order.
     ini.writeBool(CheckContent, QStringLiteral("useDigestCache"), useDigestCache);
+    ini.writeBool(General, QStringLiteral("removeEmptyFolders"), removeEmptyFolders);
 
     return ini.save(path, errorText);
 }

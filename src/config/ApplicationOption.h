@@ -88,6 +88,9 @@ public:
     // Keep digests of file contents in DataFolder across searches, so that a
     // repeated search does not read files that they already set apart.
     bool useDigestCache = true;
+    // After a delete or move: remove the folders below the searched folders
+    // that the files taken left empty.
+    bool removeEmptyFolders = false;
 };
 
 } // namespace brx

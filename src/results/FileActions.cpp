@@ -5,6 +5,7 @@
 #include "config/PlatformServices.h"
 #include "config/Prompts.h"
 #include "results/ActionJournal.h"
+#include "results/EmptyFolders.h"
 #include "results/Info.h"
 #include "results/ResultList.h"
 #include "results/SessionLog.h"
@@ -149,6 +150,12 @@ TFileActionPass::~TFileActionPass()
     // A pass given up half way still takes the rows of the files it handled off the list.
     if (m_env.list && !m_pendingRemovals.empty())
         m_env.list->RemoveRows(m_pendingRemovals);
+}
+
+void TFileActionPass::tookFile(const QString &path)
+{
+    if (m_env.emptiedFolders)
+        m_env.emptiedFolders->Took(path);
 }
 
 bool TFileActionPass::journal(const TJournalEntry &entry)
@@ -526,6 +533,7 @@ TFileActionPass::TRowOutcome TDeletePass::handleRow(int row)
                                    : QLatin1String("Delete ") + path + QLatin1String(" to recycle bin");
     if (isDryRun()) {
         addAction(done);
+        tookFile(path);
         handled();
         return TRowOutcome::Next;
     }
@@ -558,6 +566,7 @@ TFileActionPass::TRowOutcome TDeletePass::handleRow(int row)
     m_env.info->AddDeleted(1, qint64(examined.st_size));
     markSessionModified();
     addAction(done);
+    tookFile(path);
     removeRowLater(row);
     handled();
     return TRowOutcome::Next;

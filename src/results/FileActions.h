@@ -13,6 +13,7 @@ namespace brx {
 
 class IPlatformServices;
 class TActionJournal;
+class TEmptiedFolders;
 struct TJournalEntry;
 class IPrompts;
 class TApplicationOption;
@@ -71,6 +72,9 @@ struct TFileActionEnv
     bool sameContentGroups = false;
     // Each action is written here before the next one starts; may be null.
     TActionJournal *journal = nullptr;
+    // Collects the folders that files were deleted or moved from (also in a
+    // dry run), for "Remove folders left empty"; may be null.
+    TEmptiedFolders *emptiedFolders = nullptr;
 };
 
 // Where a pass stands, for its progress window.
@@ -190,6 +194,8 @@ protected:
     TKeptRules keptRules() const { return { m_env.scope, m_env.sameContentGroups }; }
     // Reaches a row's file; on failure adds the error "Can't <verb> path: why".
     bool reach(const QString &path, const char *verb, THeldFile &file);
+    // A file deleted or moved away (or in a dry run one that would be).
+    void tookFile(const QString &path);
     // Marks and counts one handled file and reports it.
     void fileHandled(const QString &path);
     bool aborted() const;

@@ -259,6 +259,7 @@ TFileActionPass::TRowOutcome TMovePass::handleRow(int row)
     if (isDryRun()) {
         addAction(QLatin1String("Move ") + source + QLatin1String(" to ") + targetText(name));
         m_plannedTargets.insert(targetText(name));
+        tookFile(source);
         fileHandled(source);
         return TRowOutcome::Next;
     }
@@ -296,6 +297,7 @@ TFileActionPass::TRowOutcome TMovePass::handleRow(int row)
     const TRowIdentity movedIdentity = IdentityOf(moved);
     if (!journal({ TJournalEntry::Moved, source, target, logged, qint64(moved.st_size), movedIdentity }))
         return TRowOutcome::Stop;
+    tookFile(source);
     m_env.log->AddMoveRecord({ source, target, qint64(moved.st_size), movedIdentity, logged });
     m_env.info->AddMoved(1, qint64(moved.st_size));
     m_movedIn.insert(name);

@@ -96,6 +96,37 @@ private slots:
         QFile::remove(counters());
     }
 
+    // --remove-empty-folders: the folders the files left empty go (named in
+    // a dry run), a folder with a hidden file and the searched folder stay.
+    void removeFoldersLeftEmpty()
+    {
+        for (const QString command : { "delete", "move" }) {
+            TempTree tree;
+            for (const char *folder : { "s/a/", "s/b/", "s/c/" })
+                tree.file(folder + QStringLiteral("x.txt"), "same", QString(folder) == "s/c/" ? mar : jan);
+            tree.file("s/b/.hidden", "other");
+            const QString session = tree.path("s.brx");
+            QCOMPARE(runCli({ "search", "--save", session, tree.path("s") }).exitCode, 0);
+            QCOMPARE(runCli({ "mark", session, "older" }).exitCode, 0);
+            QStringList args { command, session, "--yes", "--remove-empty-folders" };
+            if (command == "move")
+                args << "--to" << tree.folder("moved");
+            const CliRun dry = runCli(args + QStringList { "--dry-run" });
+            QCOMPARE(dry.exitCode, 0);
+            QVERIFY2(dry.out.contains("would: Remove folder " + tree.path("s/a").toUtf8() + "\n"), dry.out);
+            QVERIFY(!dry.out.contains("Remove folder " + tree.path("s/b").toUtf8()));
+            QVERIFY(QFileInfo::exists(tree.path("s/a/x.txt")));
+
+            const CliRun run = runCli(args);
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.out.contains("\nRemove folder " + tree.path("s/a").toUtf8() + "\n"), run.out);
+            QVERIFY(!QFileInfo::exists(tree.path("s/a")));
+            QVERIFY(QFileInfo::exists(tree.path("s/b/.hidden")));
+            QVERIFY(QFileInfo::exists(tree.path("s/c/x.txt")));
+            QVERIFY(show(session).log.join('\n').contains("Remove folder " + tree.path("s/a")));
+        }
+    }
+
     void markOlderAndDeleteToTheTrash()
     {
         Result r;
