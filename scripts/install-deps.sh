@@ -17,6 +17,7 @@ packages=(
   qt6-qpa-plugins libqt6svg6 lame
   scdoc bash-completion zsh fish
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
+  btrfs-progs
   "$@"
 )
 

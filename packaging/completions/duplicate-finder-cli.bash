@@ -28,6 +28,7 @@ _duplicate_finder_cli_options()
         delete)
             options="--permanent $actions --quiet --remove-empty-folders --whole-groups --force-changed" ;;
         move) options="--to --on-conflict $actions --quiet --remove-empty-folders --whole-groups" ;;
+        link) options="--kind --relative $actions --quiet" ;;
         remove) options="$actions" ;;
         undo) options="--all --line $actions --quiet" ;;
         *) return 1 ;;
@@ -43,7 +44,7 @@ _duplicate_finder_cli_takes_value()
             --mode | --name-sim | --artist-sim | --title-sim | --album-sim | \
             --pic-sim | --protect | --save | --report | --reads-in-flight | \
             --read-memory | --out | --folder | --action | --ext | --to | \
-            --on-conflict | --line)
+            --on-conflict | --line | --kind)
             return 0
             ;;
     esac
@@ -57,7 +58,7 @@ _duplicate_finder_cli()
 
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W 'scan search show report mark delete move
-            remove undo help --help --version' -- "$cur"))
+            link remove undo help --help --version' -- "$cur"))
         return
     fi
 
@@ -80,6 +81,10 @@ _duplicate_finder_cli()
             ;;
         --on-conflict)
             COMPREPLY=($(compgen -W 'rename overwrite skip' -- "$cur"))
+            return
+            ;;
+        --kind)
+            COMPREPLY=($(compgen -W 'hard symbolic clone' -- "$cur"))
             return
             ;;
         --action)

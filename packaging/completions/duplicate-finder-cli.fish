@@ -1,7 +1,7 @@
 # fish completion for duplicate-finder-cli, installed as
 # share/fish/vendor_completions.d/duplicate-finder-cli.fish.
 
-set -l sessions show report mark delete move remove undo
+set -l sessions show report mark delete move link remove undo
 
 # How many arguments follow the command, leaving options and their values out.
 function __duplicate_finder_cli_arguments
@@ -77,6 +77,7 @@ $c -n $first -a report -d 'Export a saved session as an HTML report'
 $c -n $first -a mark -d 'Mark rows of a saved session'
 $c -n $first -a delete -d 'Delete the marked files of a saved session'
 $c -n $first -a move -d 'Move the marked files of a saved session'
+$c -n $first -a link -d 'Replace the marked files of a saved session with links or clones'
 $c -n $first -a remove -d 'Remove the marked rows from a saved session'
 $c -n $first -a undo -d 'Move back files that a logged move took away'
 $c -n $first -a help -d 'List the commands'
@@ -165,13 +166,15 @@ $c -n $mark -l ext -x -d 'Condition: one of these extensions (mp3,jpg)'
 $c -n $mark -l since -x -d 'Condition: modified on or after this day'
 $c -n $mark -l until -x -d 'Condition: modified on or before this day'
 
-# delete, move, remove, undo
-set -l acting '__duplicate_finder_cli_command_is delete move remove undo'
+# delete, move, link, remove, undo
+set -l acting '__duplicate_finder_cli_command_is delete move link remove undo'
 $c -n $acting -l dry-run -d 'Print what would happen and change nothing'
 $c -n $acting -l yes -d 'Do not ask; needed without a terminal'
-$c -n '__duplicate_finder_cli_command_is delete move undo' -l quiet -d 'Show no progress, not even on a terminal'
+$c -n '__duplicate_finder_cli_command_is delete move link undo' -l quiet -d 'Show no progress, not even on a terminal'
 $c -n '__duplicate_finder_cli_command_is delete move' -l remove-empty-folders -d 'Then remove the folders the files taken left empty'
 $c -n '__duplicate_finder_cli_command_is delete move' -l whole-groups -d 'Also act on groups whose every file is marked'
+$c -n '__duplicate_finder_cli_command_is link' -l kind -x -a 'hard symbolic clone' -d 'Hard links, symbolic links or clones'
+$c -n '__duplicate_finder_cli_command_is link' -l relative -d 'Symbolic links by a relative path'
 $c -n '__duplicate_finder_cli_command_is delete' -l permanent -d 'Delete for good, not to the trash'
 $c -n '__duplicate_finder_cli_command_is delete' -l force-changed -d 'Also delete files changed since the search'
 $c -n '__duplicate_finder_cli_command_is move' -l to -x -a '(__duplicate_finder_cli_files)' -d 'The destination folder'

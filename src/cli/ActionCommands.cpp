@@ -18,6 +18,7 @@
 #include "results/FileActions.h"
 #include "results/FileSizeText.h"
 #include "results/HeldPath.h"
+#include "results/LinkPass.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
 #include "results/MovePass.h"
@@ -32,6 +33,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -564,6 +566,77 @@ int runMove(const QStringList &args)
             moved += line.startsWith(QLatin1String("Move ")) ? 1 : 0;
         std::printf("Moved %d files.\n", moved);
     }
+    return code;
+}
+
+int runLink(const QStringList &args)
+{
+    const char *command = "link";
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Replace the marked files of a saved true-duplicate session with links to, or clones "
+                       "of, the kept file of their group (its first unmarked file), keeping their names."));
+    const QCommandLineOption kind(QStringLiteral("kind"),
+        QStringLiteral("hard (another name of the kept file), symbolic, or clone (a copy that shares the "
+                       "kept file's extents, on btrfs or XFS)."),
+        QStringLiteral("hard|symbolic|clone"));
+    const QCommandLineOption relative(QStringLiteral("relative"),
+        QStringLiteral("Symbolic links by a relative path (absolute by default)."));
+    parser.addOptions({ kind, relative, dryRunOption, yesOption, quietOption });
+    QString file;
+    int code = exitOk;
+    if (!parseOne(command, parser, args, file, code))
+        return code;
+    static const std::pair<const char *, TLinkKind> kinds[]
+        = { { "hard", TLinkKind::Hard }, { "symbolic", TLinkKind::Symbolic }, { "clone", TLinkKind::Clone } };
+    const auto chosen = std::find_if(std::begin(kinds), std::end(kinds),
+        [&](const auto &k) { return parser.value(kind) == QLatin1String(k.first); });
+    if (chosen == std::end(kinds))
+        return fail(command, QStringLiteral("--kind must be hard, symbolic or clone"), exitUsage);
+    if (parser.isSet(relative) && chosen->second != TLinkKind::Symbolic)
+        return fail(command, QStringLiteral("--relative goes with --kind symbolic only"), exitUsage);
+    OpenSession s(command);
+    if (!s.open(file, code))
+        return code;
+    if (s.session.Criteria.searchMode != smTrueDuplicate)
+        return fail(command,
+            QStringLiteral("only the files of a true-duplicate search are known to be equal; this session "
+                           "is of another mode"),
+            exitFailure);
+    const MarkedCount count = countMarked(s.list);
+    if (count.files == 0)
+        return noMarkedFiles(command, count);
+    QString question;
+    switch (chosen->second) {
+    case TLinkKind::Hard:
+        question = QStringLiteral("Replace %1 marked files (%2) with hard links to their kept copies? The %1 "
+                                  "files will share the permissions and dates of the kept copy.");
+        break;
+    case TLinkKind::Symbolic:
+        question = QStringLiteral("Replace %1 marked files (%2) with symbolic links to their kept copies?");
+        break;
+    case TLinkKind::Clone:
+        question = QStringLiteral("Replace %1 marked files (%2) with clones of their kept copies?");
+        break;
+    }
+    question = question.arg(count.files).arg(FormatFileSize(count.bytes));
+    if (!s.canSave(parser.isSet(dryRunOption), code) || !confirmed(command, question, parser, code))
+        return code;
+
+    installInterruptHandler();
+    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+        return code;
+    OptionPrompts prompts;
+    CliPlatformServices platform;
+    TLinkPass pass(s.env(prompts, platform), chosen->second, parser.isSet(relative));
+    pass.setDryRun(parser.isSet(dryRunOption));
+    pass.setRecordActions(true);
+    runWithProgress(pass, QStringLiteral("Linking"), parser, prompts);
+    code = finishPass(s, pass, false);
+    printSkipHints(pass);
+    if (!pass.isDryRun())
+        std::printf("Replaced %d files (%s freed). Undo cannot take this back.\n", pass.Replaced(),
+            FormatFileSize(pass.FreedBytes()).toUtf8().constData());
     return code;
 }
 

@@ -15,6 +15,8 @@ int runMark(const QStringList &args);
 int runDelete(const QStringList &args);
 // duplicate-finder-cli move FILE.brx --to DIR [--on-conflict rename|overwrite|skip] [--dry-run] [--yes]
 int runMove(const QStringList &args);
+// duplicate-finder-cli link FILE.brx --kind hard|symbolic|clone [--relative] [--dry-run] [--yes]
+int runLink(const QStringList &args);
 // duplicate-finder-cli remove FILE.brx [--dry-run] [--yes]
 int runRemove(const QStringList &args);
 // duplicate-finder-cli undo FILE.brx [--all | --line N...] [--dry-run] [--yes]
@@ -26,10 +28,10 @@ struct ActionCommand
     const char *name;
     int (*run)(const QStringList &args);
 };
-inline const ActionCommand (&actionCommands())[5]
+inline const ActionCommand (&actionCommands())[6]
 {
-    static const ActionCommand commands[5] = { { "mark", runMark }, { "delete", runDelete },
-        { "move", runMove }, { "remove", runRemove }, { "undo", runUndo } };
+    static const ActionCommand commands[6] = { { "mark", runMark }, { "delete", runDelete },
+        { "move", runMove }, { "link", runLink }, { "remove", runRemove }, { "undo", runUndo } };
     return commands;
 }
 

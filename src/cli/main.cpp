@@ -21,7 +21,7 @@ const char *const usage = "Usage: duplicate-finder-cli COMMAND [OPTIONS] ...\n"
                           "  show FILE.brx      print a saved session\n"
                           "  report FILE.brx    export a saved session as an HTML report\n"
                           "  mark FILE.brx RULE mark rows of a saved session\n"
-                          "  delete, move, remove, undo FILE.brx\n"
+                          "  delete, move, link, remove, undo FILE.brx\n"
                           "                     act on the marked rows of a saved session\n"
                           "\n"
                           "Run 'duplicate-finder-cli COMMAND --help' for the options of a command.\n";

@@ -119,7 +119,7 @@ bool decode(QByteArrayView payload, TJournalEntry &e)
     Reader in(payload);
     quint8 what = 0;
     quint64 size = 0, modify = 0, change = 0;
-    if (!in.u8(what) || what < TJournalEntry::Deleted || what > TJournalEntry::Undone || !in.text(e.Path)
+    if (!in.u8(what) || what < TJournalEntry::Deleted || what > TJournalEntry::Linked || !in.text(e.Path)
         || !in.text(e.Target) || !in.text(e.Line) || !in.u64(size) || !in.u64(e.Identity.Device)
         || !in.u64(e.Identity.Inode) || !in.u64(modify) || !in.u64(change) || !in.atEnd())
         return false;

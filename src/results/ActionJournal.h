@@ -17,6 +17,7 @@ struct TJournalEntry
         Moved = 2, // Path moved to Target; Identity is the moved file's
         NotFound = 3, // Path was gone: its row left the list
         Undone = 4, // the move of Path to Target was taken back
+        Linked = 5, // Path replaced by a link to, or a clone of, Target: its row left the list
     };
     Kind What = Deleted;
     QString Path;

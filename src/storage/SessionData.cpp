@@ -47,6 +47,7 @@ void FoldJournal(const std::vector<TJournalEntry> &entries, TSessionData &sessio
             session.Moves.push_back({ e.Path, e.Target, e.Size, e.Identity, e.Line });
             break;
         case TJournalEntry::NotFound:
+        case TJournalEntry::Linked:
             removeRowsOf(session.Rows, e.Path);
             break;
         case TJournalEntry::Undone: {

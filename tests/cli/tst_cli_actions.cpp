@@ -127,6 +127,32 @@ private slots:
         }
     }
 
+    // link: the marked files become hard links to the kept file of their
+    // group; a wrong kind is a usage error and nothing changes.
+    void linkReplacesMarkedFiles()
+    {
+        Result r;
+        QVERIFY(r.search());
+        QCOMPARE(runCli({ "mark", r.session, "older" }).exitCode, 0);
+        const CliRun wrong = runCli({ "link", r.session, "--kind", "soft", "--yes" });
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY(wrong.err.contains("--kind must be hard, symbolic or clone"));
+        const CliRun asked = runCli({ "link", r.session, "--kind", "hard" });
+        QCOMPARE(asked.exitCode, 2); // no terminal and no --yes
+
+        const CliRun run = runCli({ "link", r.session, "--kind", "hard", "--yes" });
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("Link " + r.path("a/x.txt").toUtf8() + " to " + r.path("c/x.txt").toUtf8()),
+            run.out);
+        QVERIFY(run.out.contains("Replaced 4 files (64 Byte freed)."));
+        struct stat kept, linked;
+        QCOMPARE(::stat(QFile::encodeName(r.path("c/x.txt")).constData(), &kept), 0);
+        QCOMPARE(::stat(QFile::encodeName(r.path("a/x.txt")).constData(), &linked), 0);
+        QCOMPARE(linked.st_ino, kept.st_ino);
+        QCOMPARE(readAll(r.path("b/y.dat")), QByteArray("content of y.dat"));
+        QCOMPARE(show(r.session).rows, QStringList());
+    }
+
     void markOlderAndDeleteToTheTrash()
     {
         Result r;

@@ -31,7 +31,7 @@ RULES = {"all", "none", "invert", "older", "newer", "smaller", "bigger", "lower-
 # What a value placeholder of `--help` stands for.
 VALUE_KINDS = {"DIR": FOLDERS, "FOLDER": FOLDERS, "FILE.brx": {"a.brx", "UP.BRX"} | FOLDERS,
                "FILE.htm": {"r.htm", "s.html"} | FOLDERS}
-SESSION_COMMANDS = {"show", "report", "mark", "delete", "move", "remove", "undo"}
+SESSION_COMMANDS = {"show", "report", "mark", "delete", "move", "link", "remove", "undo"}
 
 
 def cases(commands):

@@ -3,6 +3,7 @@
 #include "results/FileProbe.h"
 #include "results/HeldPath.h"
 #include "results/KeptCopy.h"
+#include "results/LinkPass.h"
 #include "results/MovePass.h"
 #include "results/ResultList.h"
 #include "results/ResultListModel.h"
@@ -18,10 +19,13 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -200,6 +204,71 @@ const char *otherFileSystem(const Fixture &f, const QTemporaryDir &dest)
     if (::stat(QFile::encodeName(f.tree.root()), &b) == 0 && a.st_dev == b.st_dev)
         return "the temporary folder is on /dev/shm's file system";
     return nullptr;
+}
+
+// A btrfs file system on a loop device, made for the clone tests; `why`
+// says why there is none (not root, no mkfs.btrfs, no loop devices).
+struct CloneVolume
+{
+    QTemporaryDir image;
+    QString mountPoint;
+    QString why;
+
+    CloneVolume()
+    {
+        if (!isRoot()) {
+            why = QStringLiteral("mounting a btrfs image needs root");
+            return;
+        }
+        const QString mkfs
+            = QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs"), { "/usr/sbin", "/sbin" });
+        if (mkfs.isEmpty()) {
+            why = QStringLiteral("mkfs.btrfs is not installed (btrfs-progs)");
+            return;
+        }
+        const QString file = image.filePath(QStringLiteral("volume.img"));
+        QFile img(file);
+        if (!img.open(QIODevice::WriteOnly) || !img.resize(160 * 1024 * 1024)) {
+            why = QStringLiteral("no room for a 160 MB image");
+            return;
+        }
+        img.close();
+        const QString point = image.filePath(QStringLiteral("mnt"));
+        QDir().mkpath(point);
+        if (QProcess::execute(mkfs, { "-q", file }) != 0
+            || QProcess::execute(QStringLiteral("mount"), { "-o", "loop", file, point }) != 0) {
+            why = QStringLiteral("a btrfs image cannot be made or mounted here (no loop devices?)");
+            return;
+        }
+        mountPoint = point;
+    }
+    ~CloneVolume()
+    {
+        if (!mountPoint.isEmpty())
+            QProcess::execute(QStringLiteral("umount"), { mountPoint });
+    }
+};
+
+// The physical place of a file's first extent, or -1.
+qint64 firstExtent(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    alignas(fiemap) char buffer[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+    auto *map = reinterpret_cast<fiemap *>(buffer);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = 1;
+    map->fm_flags = FIEMAP_FLAG_SYNC;
+    const bool ok = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents == 1;
+    ::close(fd);
+    return ok ? qint64(map->fm_extents[0].fe_physical) : -1;
+}
+
+// Names in a folder that a replacement leaves only while it is being made.
+QStringList temporaryNames(const QString &folder)
+{
+    return QDir(folder).entryList({ QStringLiteral(".*.dfl-*") }, QDir::Files | QDir::System | QDir::Hidden);
 }
 
 } // namespace
@@ -1206,6 +1275,182 @@ private slots:
             QVERIFY2(pass.Errors().first().startsWith("Can't delete " + a + ": "),
                 qPrintable(pass.Errors().first()));
             QVERIFY(QFileInfo::exists(a));
+        }
+    }
+    // Each kind of link over real files: the marked files keep their names
+    // and now hold the kept file's bytes through a hard link, a symbolic
+    // link or a clone that shares its extents and keeps its own owner, mode
+    // and times; no temporary name is left; the rows leave the list.
+    void replaceWithLink_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("hard") << int(TLinkKind::Hard);
+        QTest::newRow("symbolic") << int(TLinkKind::Symbolic);
+        QTest::newRow("clone") << int(TLinkKind::Clone);
+    }
+    void replaceWithLink()
+    {
+        QFETCH(int, kind);
+        const TLinkKind linkKind = TLinkKind(kind);
+        std::unique_ptr<CloneVolume> volume;
+        const QByteArray tmp = qgetenv("TMPDIR");
+        if (linkKind == TLinkKind::Clone) {
+            volume = std::make_unique<CloneVolume>();
+            if (!volume->why.isEmpty())
+                QSKIP(qPrintable(volume->why));
+            qputenv("TMPDIR", QFile::encodeName(volume->mountPoint));
+        }
+        Fixture f;
+        qputenv("TMPDIR", tmp);
+        const QByteArray bytes = QByteArray(200000, 'q') + "end";
+        const QString kept = f.add(QStringLiteral("a/x.bin"), 1, false, bytes);
+        const QString b = f.add(QStringLiteral("b/x.bin"), 1, true, bytes);
+        const QString c = f.add(QStringLiteral("c/x.bin"), 1, true, bytes);
+        QVERIFY(QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner));
+        f.list().UpdateRow(2, [&c](TResultNodeRec &rec) { rec.Identity = Fixture::identityOf(c); });
+        struct stat before;
+        QCOMPARE(::lstat(QFile::encodeName(c).constData(), &before), 0);
+
+        TLinkPass pass(f.env(), linkKind);
+        pass.Run();
+        QCOMPARE(pass.Errors(), QStringList());
+        QCOMPARE(pass.Replaced(), 2);
+        QCOMPARE(pass.FreedBytes(), 2 * qint64(bytes.size()));
+        QCOMPARE(f.rowPaths(), QStringList()); // one file left of the group: it goes too
+        struct stat k, st;
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &k), 0);
+        for (const QString &path : { b, c }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            QCOMPARE(temporaryNames(QFileInfo(path).path()), QStringList());
+            switch (linkKind) {
+            case TLinkKind::Hard:
+                QCOMPARE(st.st_ino, k.st_ino);
+                QCOMPARE(st.st_nlink, nlink_t(3));
+                break;
+            case TLinkKind::Symbolic:
+                QVERIFY(S_ISLNK(st.st_mode));
+                QCOMPARE(QFile::symLinkTarget(path), kept);
+                break;
+            case TLinkKind::Clone:
+                QVERIFY(st.st_ino != k.st_ino);
+                QCOMPARE(firstExtent(path), firstExtent(kept));
+                break;
+            }
+        }
+        if (linkKind == TLinkKind::Clone) {
+            QCOMPARE(::lstat(QFile::encodeName(c).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, before.st_mode & 07777);
+            QCOMPARE(st.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            QCOMPARE(st.st_uid, before.st_uid);
+        }
+        const QString verb = linkKind == TLinkKind::Clone ? "Clone " + b + " from " : "Link " + b + " to ";
+        QVERIFY2(f.messages().first().startsWith(verb + kept), qPrintable(f.messages().first()));
+    }
+
+    // What a link never replaces: a protected file, a file changed since the
+    // search, a file whose kept copy changed, a group marked whole, a group
+    // of files not known to be equal, a file on another file system; a dry
+    // run changes nothing.
+    void linkRefusals()
+    {
+        const QByteArray bytes = "the same bytes";
+        {
+            Fixture f;
+            f.add(QStringLiteral("a/x"), 1, false, bytes);
+            const QString inProtected = f.add(QStringLiteral("p/x"), 1, true, bytes);
+            const QString changed = f.add(QStringLiteral("c/x"), 1, true, bytes);
+            const QString wholeA = f.add(QStringLiteral("w/a"), 2, true, bytes);
+            f.add(QStringLiteral("w/b"), 2, true, bytes);
+            f.protectedFolders << f.tree.path(QStringLiteral("p"));
+            QVERIFY(TempTree::setModified(changed, searchTime.addSecs(60)));
+            TLinkPass pass(f.env(), TLinkKind::Hard);
+            pass.Run();
+            QCOMPARE(pass.Replaced(), 0);
+            QCOMPARE(pass.Errors(), QStringList());
+            QCOMPARE(pass.Skipped(),
+                QStringList({ inProtected + ProtectedSuffix, changed + ": changed since the search",
+                    "group 2: no unmarked file to link to" }));
+            QVERIFY(QFileInfo::exists(wholeA));
+        }
+        {
+            Fixture f;
+            const QString kept = f.add(QStringLiteral("a/x"), 1, false, bytes);
+            const QString b = f.add(QStringLiteral("b/x"), 1, true, bytes);
+            QVERIFY(TempTree::setModified(kept, searchTime.addSecs(60)));
+            TLinkPass pass(f.env(), TLinkKind::Hard);
+            pass.Run();
+            QCOMPARE(pass.Errors(),
+                QStringList("Can't link " + b + ": the kept copy " + kept + " changed since the search"));
+        }
+        {
+            Fixture f;
+            f.sameContent = false;
+            f.add(QStringLiteral("a/x"), 1, false, bytes);
+            const QString b = f.add(QStringLiteral("b/x"), 1, true, bytes);
+            TLinkPass pass(f.env(), TLinkKind::Symbolic);
+            pass.setDryRun(true);
+            pass.Run();
+            QCOMPARE(pass.Skipped(), QStringList("group 1: its files are not known to be equal"));
+            QVERIFY(QFileInfo(b).isFile() && !QFileInfo(b).isSymLink());
+        }
+        {
+            Fixture f;
+            QTemporaryDir other(QStringLiteral("/dev/shm/brx-link-XXXXXX"));
+            if (const char *why = otherFileSystem(f, other))
+                QSKIP(why);
+            const QString kept = other.filePath(QStringLiteral("x"));
+            QFile file(kept);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            QVERIFY(TempTree::setModified(kept, searchTime));
+            TResultNodeRec rec;
+            rec.Path = kept;
+            rec.GroupId = 1;
+            rec.Size = bytes.size();
+            rec.FileDate = quint32(TDiskFileProbe::instance().status(kept, false).fileDate);
+            rec.Identity = Fixture::identityOf(kept);
+            f.list().AddResultRow(std::move(rec));
+            const QString b = f.add(QStringLiteral("b/x"), 1, true, bytes);
+            f.searched = QStringList { f.tree.root(), other.path() };
+            TLinkPass pass(f.env(), TLinkKind::Hard);
+            pass.Run();
+            QCOMPARE(pass.Errors(), QStringList("Can't link " + b + ": on another file system than " + kept));
+            QVERIFY(QFileInfo(b).isFile());
+        }
+    }
+
+    // Between making the link and putting it in place, the marked name gets
+    // another file, or the marked file is written to: the name keeps what it
+    // holds then, untouched, and no temporary name is left.
+    void linkMeetsAChangeBeforeTheExchange()
+    {
+        const QByteArray bytes = "the same bytes";
+        for (const bool inPlace : { false, true }) {
+            Fixture f;
+            f.add(QStringLiteral("a/x"), 1, false, bytes);
+            const QString b = f.add(QStringLiteral("b/x"), 1, true, bytes);
+            TLinkPass pass(f.env(), TLinkKind::Hard);
+            pass.OnBeforeExchange = [&](const QString &path) {
+                QCOMPARE(path, b);
+                if (!inPlace)
+                    QVERIFY(QFile::remove(b));
+                QFile file(b);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("written meanwhile");
+            };
+            pass.Run();
+            QCOMPARE(pass.Replaced(), 0);
+            QCOMPARE(pass.Errors().size(), 1);
+            QVERIFY2(pass.Errors().first().startsWith("Can't link " + b + ": "),
+                qPrintable(pass.Errors().first()));
+            QFile file(b);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("written meanwhile"));
+            QCOMPARE(temporaryNames(QFileInfo(b).path()), QStringList());
+            QCOMPARE(f.rowPaths().size(), 2);
         }
     }
 };
