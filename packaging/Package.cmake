@@ -68,7 +68,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the X11 and Wayland
 # platform plugins, the SVG support for the icon, and the image formats the
 # picture mode reads through Qt.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, qt6-image-formats-plugins")
+# An icon theme for desktops that name none: breeze or Adwaita (see IconTheme.h).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, libqt6svg6, qt6-image-formats-plugins, breeze-icon-theme | adwaita-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dolphin | nautilus")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "

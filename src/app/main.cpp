@@ -4,6 +4,7 @@
 #include "gui/widgets/AccessibleTabBar.h"
 #include "gui/widgets/DesktopPlatformServices.h"
 #include "gui/widgets/DialogPrompts.h"
+#include "gui/widgets/IconTheme.h"
 #include "gui/widgets/ProgramIcon.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Brennox"));
     // Not the display name: the desktop would append it to every window caption.
     QApplication::setDesktopFileName(QStringLiteral("duplicate-finder"));
+    brx::ChooseIconTheme();
     QApplication::setWindowIcon(brx::ProgramIcon());
 
     brx::installAccessibleTabBars();
