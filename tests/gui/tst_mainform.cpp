@@ -9,10 +9,7 @@
 #include "results/Marking.h"
 #include "results/ResultListModel.h"
 
-#include "FakePlatformServices.h"
-#include "FixedClock.h"
-#include "ScriptedPrompts.h"
-#include "TempTree.h"
+#include "MainWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,44 +38,22 @@ using namespace brx;
 
 namespace {
 
-// One main window over fakes, with its own data and program folders.
-struct Fixture
+// The main window with the shipped file-type menus, for the "Add" button.
+struct Fixture : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
-
     // With a hand-over text the window starts as with "-shell".
     explicit Fixture(const QByteArray &handOver = QByteArray())
     {
         const bool shellMode = !handOver.isNull();
         if (shellMode)
             data.file(QLatin1String(ShellHandOverFileName), handOver);
-        platform.systemFolderList = QStringList {};
-        program.file(QStringLiteral("tada.wav"), "RIFF");
-        // The shipped file-type menus, for the "Add" button.
         const QString shipped
             = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
         for (const QLatin1String menu :
             { QLatin1String("extension.ext"), QLatin1String("picture.ext"), QLatin1String("music.ext") })
             QFile::copy(shipped + QLatin1Char('/') + menu, program.path(menu));
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        env.shellMode = shellMode;
-        window = std::make_unique<TformName>(env);
+        open(shellMode);
         window->options().isShowGuide = false;
-    }
-
-    bool waitForEnd(int timeoutMs = 60000)
-    {
-        return QTest::qWaitFor([this] { return !window->isSearching(); }, timeoutMs);
     }
 };
 
@@ -115,10 +90,10 @@ void TestMainForm::captionTabsAndNamesAtStart()
     Fixture f;
     TformName &w = *f.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Brennox Duplicate Finder 3.7.3 <Unsaved Session>"));
-    QCOMPARE(w.mainPage()->tabText(0), QStringLiteral("Step 1 : Search"));
-    QCOMPARE(w.mainPage()->tabText(1), QStringLiteral("Step 2 : Process"));
-    QVERIFY(w.mainPage()->isTabEnabled(0));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    QCOMPARE(f.steps()->tabText(0), QStringLiteral("Step 1 : Search"));
+    QCOMPARE(f.steps()->tabText(1), QStringLiteral("Step 2 : Process"));
+    QVERIFY(f.steps()->isTabEnabled(0));
+    QVERIFY(!f.steps()->isTabEnabled(1));
     auto *search = child<QPushButton>(&w, QStringLiteral("SearchBtn"));
     QVERIFY(search);
     QCOMPARE(search->accessibleName(), QStringLiteral("SEARCH"));
@@ -189,27 +164,54 @@ void TestMainForm::progressWindowsAndTheEnd()
     // What the progress area shows at each step, seen right after the window handled it.
     QStringList seen;
     TSearchController &c = w.controller();
-    connect(&c, &TSearchController::fileSearchStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
-    connect(&c, &TSearchController::phaseStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
-    connect(&c, &TSearchController::comparisonStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
+    connect(&c, &TSearchController::fileSearchStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::phaseStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::comparisonStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
 
     QVERIFY(w.searchActExecute());
-    QVERIFY(w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(!w.mainPage()->isVisibleTo(&w));
-    QVERIFY(!w.menuBar()->isVisibleTo(&w));
+    QVERIFY(f.progress()->isVisibleTo(&w));
+    QVERIFY(!f.steps()->isVisibleTo(&w));
+    // The menu bar stays, with every command disabled: no other search starts.
+    const auto commands = [&w] {
+        QList<QAction *> entries;
+        for (QAction *menu : w.menuBar()->actions())
+            for (QAction *entry : menu->menu()->actions())
+                if (!entry->isSeparator())
+                    entries << entry;
+        return entries;
+    };
+    QVERIFY(w.menuBar()->isVisibleTo(&w));
+    QCOMPARE(commands().size(), 14);
+    for (QAction *entry : commands())
+        QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
+    QVERIFY(!child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isEnabled());
+    QSignalSpy ended(&c, &TSearchController::searchEnded);
+    f.action(QStringLiteral("searchAct"))->trigger();
+    f.action(QStringLiteral("newSessAct"))->trigger();
+    QVERIFY(!w.searchActExecute());
     QVERIFY(!w.close()); // refused while searching
     QVERIFY(f.waitForEnd());
+    QCOMPARE(ended.count(), 1);
+    for (QAction *entry : commands())
+        QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
+    QVERIFY(child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isEnabled());
 
     QCOMPARE(seen,
         (QStringList { "Searching for files... | formSearchFile", "(1/4) Sorting | formProcessingList",
             "(2/4) Collecting Data | formProcessingList", "(3/4) Sorting | formProcessingList",
             "Comparing content | formCheckContent" }));
-    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 1);
+    QVERIFY(!f.progress()->isVisibleTo(&w));
+    QVERIFY(f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 1);
     QVERIFY(!w.resultWindow()->isPerformSearchShown());
     QCOMPARE(w.resultWindow()->model().rowCount(), 2);
     QCOMPARE(w.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
@@ -226,7 +228,6 @@ void TestMainForm::progressWindowsAndTheEnd()
     QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
     // The window was not active: the desktop is asked to draw attention to it.
     QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
-    QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
 }
 
@@ -239,7 +240,7 @@ void TestMainForm::emptyResultSaysSo()
     QVERIFY(f.window->searchActExecute());
     QVERIFY(f.waitForEnd());
     QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
-    QVERIFY(f.window->mainPage()->isTabEnabled(1));
+    QVERIFY(f.steps()->isTabEnabled(1));
 }
 
 void TestMainForm::protectedFoldersDisableTheirRows()
@@ -288,29 +289,29 @@ void TestMainForm::abortStopsTheSearch()
         if (clicked)
             return;
         clicked = true;
-        QCOMPARE(w.linkedForm(), abort->parentWidget());
+        QCOMPARE(f.progress()->linkedForm(), abort->parentWidget());
         abort->click();
     };
     if (step == 0)
-        connect(
-            &c, &TSearchController::fileSearchStarted, &w, [&] { click(w.fileSearchForm()->abortButton()); });
+        connect(&c, &TSearchController::fileSearchStarted, &w,
+            [&] { click(w.findChild<TformSearchFile *>()->abortButton()); });
     if (step == 1)
-        connect(&c, &TSearchController::phaseStarted, &w, [&] { click(w.processingForm()->abortButton()); });
+        connect(&c, &TSearchController::phaseStarted, &w,
+            [&] { click(w.findChild<TformProcessingList *>()->abortButton()); });
     if (step == 2)
         connect(&c, &TSearchController::comparisonStarted, &w,
-            [&] { click(w.checkContentForm()->abortButton()); });
+            [&] { click(w.findChild<TformCheckContent *>()->abortButton()); });
 
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
     QVERIFY(clicked);
-    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(w.mainPage()->isVisibleTo(&w));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 0);
+    QVERIFY(!f.progress()->isVisibleTo(&w));
+    QVERIFY(f.steps()->isVisibleTo(&w));
+    QVERIFY(!f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 0);
     QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
     QVERIFY(f.platform.callsOf(QStringLiteral("playSound")).isEmpty());
     QVERIFY(!w.session().unsaved);
-    QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
     // A new search can start right away.
     QVERIFY(w.searchActExecute());
@@ -337,7 +338,7 @@ void TestMainForm::skipSkipsTheLargePair()
     bool skipped = false;
     connect(&w.controller(), &TSearchController::comparingFile, &w,
         [&](int, qint64 size, bool newPair, const QString &, const QString &) {
-            QPushButton *skip = w.checkContentForm()->skipButton();
+            QPushButton *skip = w.findChild<TformCheckContent *>()->skipButton();
             if (newPair && size > w.options().minFileSizeToSkip && !skipped) {
                 QVERIFY(skip->isEnabled());
                 skipped = true;
@@ -363,14 +364,14 @@ void TestMainForm::newSessionWithTheSameSearch()
     w.folderTree().setChecked(tree.root(), true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    QVERIFY(w.mainPage()->isTabEnabled(1));
+    QVERIFY(f.steps()->isTabEnabled(1));
 
     // Unsaved changes are asked about; "No" discards them.
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     w.NewSession(true, false);
     QVERIFY(f.prompts.wasShown(QStringLiteral("Save session changes ?")));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 0);
+    QVERIFY(!f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 0);
     QCOMPARE(w.resultWindow()->model().rowCount(), 0);
     QCOMPARE(w.readControls().mode, quint8(smSimilarName));
     QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
@@ -442,7 +443,7 @@ void TestMainForm::resultKeysWhileProcessShows()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    QCOMPARE(w.mainPage()->currentIndex(), 1);
+    QCOMPARE(f.steps()->currentIndex(), 1);
     TformCheckContentMain *result = w.resultWindow();
     ResultListModel &model = result->model();
     QCOMPARE(model.rowCount(), 2);
@@ -479,7 +480,7 @@ void TestMainForm::resultKeysWhileProcessShows()
     };
 
     // Outside the list: on the tab bar.
-    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 1, 1, 1, 1 }));
+    QCOMPARE(press(f.steps()->tabBar()), (QList<int> { 1, 1, 1, 1 }));
     QCOMPARE(press(result->list()), (QList<int> { 1, 1, 1, 1 }));
 
     // Text boxes on the same page take the keys as typing.
@@ -496,8 +497,8 @@ void TestMainForm::resultKeysWhileProcessShows()
     QCOMPARE(text->toPlainText(), QStringLiteral(" "));
 
     // On "Step 1 : Search" the keys are not the result window's.
-    w.mainPage()->setCurrentIndex(0);
-    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 0, 0, 0, 0 }));
+    f.steps()->setCurrentIndex(0);
+    QCOMPARE(press(f.steps()->tabBar()), (QList<int> { 0, 0, 0, 0 }));
 }
 
 void TestMainForm::closingRules()
@@ -522,7 +523,6 @@ void TestMainForm::closingRules()
     QVERIFY(!v.close()); // refused silently during the search
     QVERIFY(g.prompts.shown.isEmpty());
     QVERIFY(g.waitForEnd());
-    QTest::qWait(10);
 
     g.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Cancel, false };
     QVERIFY(!v.close());
@@ -546,23 +546,23 @@ void TestMainForm::trayFollowsMinToTray()
     w.options().isMinToTray = false;
     w.minimizeWindow();
     QTest::qWait(20);
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
     w.restoreFromTray();
 
     w.options().isMinToTray = true;
     w.minimizeWindow();
     QTRY_VERIFY(!w.isVisible());
-    QVERIFY(w.trayIcon()->isVisible());
+    QVERIFY(f.tray()->isVisible());
     w.restoreFromTray();
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
 
     // Without a notification area, minimising only minimises.
     w.setTrayAvailable(false);
     w.minimizeWindow();
     QTest::qWait(20);
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
 }
 
 void TestMainForm::shellHandOver()

@@ -6,6 +6,7 @@
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "TempTree.h"
 
@@ -28,30 +29,14 @@ using namespace brx;
 
 namespace {
 
-// One main window over fakes, with its own data and program folders.
-struct Fixture
+struct Fixture : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
-
     // stored: the settings file the program finds at start, if any.
     explicit Fixture(const TApplicationOption *stored = nullptr)
     {
         if (stored)
             QVERIFY(stored->SaveToIni(settingsPath()));
-        platform.systemFolderList = QStringList {};
-        program.file(QStringLiteral("tada.wav"), "RIFF");
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        window = std::make_unique<TformName>(env);
+        open();
     }
 
     QString settingsPath() const { return data.path(QLatin1String(SettingsFileName)); }
