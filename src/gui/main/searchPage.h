@@ -6,19 +6,14 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-class QTreeView;
+
+namespace Ui {
+class TSearchPage;
+}
 
 namespace brx {
 
@@ -30,13 +25,14 @@ struct TSessionData;
 // "Step 1 : Search": the folder tree, the search mode, the criteria, the
 // scope, the file types with their "Add" menu, and the session buttons. It
 // copies the criteria between its controls and TCriteriaControls; the
-// criteria themselves are the session's.
+// criteria themselves are the session's. Laid out in searchPage.ui.
 class TSearchPage : public QWidget
 {
     Q_OBJECT
 public:
     TSearchPage(TSearchCriteria &criteria, const TFileTypeMenus &menus, const IClock &clock,
         QWidget *parent = nullptr);
+    ~TSearchPage() override;
 
     TFolderTreeModel &folderTree() const { return *m_folderModel; }
 
@@ -70,68 +66,21 @@ public:
     void checkHandedOverFolders(const QStringList &folders);
 
 private:
-    QWidget *buildFolderArea();
-    QWidget *buildModeBox();
-    QWidget *buildCriteriaArea();
-    QWidget *buildScopeArea();
-    QWidget *buildTypesArea();
-    QWidget *buildSessionButtons();
-
+    void setUpFolderTree();
     void showControls(const TCriteriaControls &controls);
     void modeClicked(int mode);
     // Enables the controls as TCriteriaControls says for what they show now.
     void refreshEnabling();
     void checkFolder(const QString &folder);
 
+    std::unique_ptr<Ui::TSearchPage> m_ui;
     TSearchCriteria &m_criteria;
     const TFileTypeMenus &m_menus;
     const IClock &m_clock;
     TCriteriaControls m_controls;
 
-    QWidget *m_searchControls = nullptr; // what a lock disables
-    TFolderTreeModel *m_folderModel = nullptr;
-    QTreeView *m_folderView = nullptr;
-    QCheckBox *m_hiddenCK = nullptr;
-    QCheckBox *m_ProtectCK = nullptr;
-    QGroupBox *m_searchModeBox = nullptr;
     QButtonGroup *m_modeGroup = nullptr;
-    QCheckBox *m_sameNameCK = nullptr;
-    QSpinBox *m_nameSimSpin = nullptr;
-    QLabel *m_nameSimPercent = nullptr;
-    QCheckBox *m_sameTypeCK = nullptr;
-    QCheckBox *m_sameDateCK = nullptr;
-    QWidget *m_contentPanel = nullptr;
-    QCheckBox *m_sameContentCK = nullptr;
-    QCheckBox *m_sameSizeCK = nullptr;
-    QWidget *m_tagPanel = nullptr;
-    QCheckBox *m_titleCK = nullptr;
-    QSpinBox *m_titleSpin = nullptr;
-    QCheckBox *m_artistCK = nullptr;
-    QSpinBox *m_artistSpin = nullptr;
-    QCheckBox *m_albumCK = nullptr;
-    QSpinBox *m_albumSpin = nullptr;
-    QWidget *m_picturePanel = nullptr;
-    QCheckBox *m_dimensionCK = nullptr;
-    QCheckBox *m_visualCK = nullptr;
-    QSpinBox *m_visualSpin = nullptr;
-    QCheckBox *m_similarSizeCK = nullptr;
-    QCheckBox *m_sysFolderCK = nullptr;
-    QCheckBox *m_zeroSizeCK = nullptr;
-    QCheckBox *m_fileSizeCK = nullptr;
-    QLineEdit *m_minSizeEdit = nullptr;
-    QComboBox *m_minUnitCmb = nullptr;
-    QLineEdit *m_maxSizeEdit = nullptr;
-    QComboBox *m_maxUnitCmb = nullptr;
-    QCheckBox *m_fileDateCK = nullptr;
-    QDateTimeEdit *m_minDateEdit = nullptr;
-    QDateTimeEdit *m_maxDateEdit = nullptr;
-    QCheckBox *m_searchAllfileCK = nullptr;
-    QPlainTextEdit *m_fileTypesEdit = nullptr;
-    QToolButton *m_addBtn = nullptr;
-    QPushButton *m_clearBtn = nullptr;
-    QPushButton *m_SearchBtn = nullptr;
-    QPushButton *m_newSessBtn = nullptr;
-    QPushButton *m_NewSessWBtn = nullptr;
+    TFolderTreeModel *m_folderModel = nullptr;
 };
 
 } // namespace brx
