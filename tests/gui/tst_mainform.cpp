@@ -98,8 +98,8 @@ void TestMainForm::captionTabsAndNamesAtStart()
     QVERIFY(search);
     QCOMPARE(search->accessibleName(), QStringLiteral("SEARCH"));
     QCOMPARE(child<QTreeView>(&w, QStringLiteral("VET"))->accessibleName(), QStringLiteral("Folder"));
-    QCOMPARE(w.resultWindow()->list()->accessibleName(), QStringLiteral("Result list"));
-    QVERIFY(w.resultWindow()->isPerformSearchShown());
+    QCOMPARE(f.resultWindow()->list()->accessibleName(), QStringLiteral("Result list"));
+    QVERIFY(f.resultWindow()->isPerformSearchShown());
     QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isVisibleTo(&w));
     QCOMPARE(child<QCheckBox>(&w, QStringLiteral("sysFolderCK"))->accessibleName(),
         QStringLiteral("Exclude program & system folder"));
@@ -125,7 +125,7 @@ void TestMainForm::criteriaFollowTheMode()
     content->click();
     QVERIFY(size->isEnabled());
 
-    w.selectMode(smSimilarName);
+    f.searchPage()->selectMode(smSimilarName);
     QCOMPARE(sameName->text(), QStringLiteral("Name similarity at least"));
     QVERIFY(sameName->isChecked());
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("fextCK"))->isChecked());
@@ -134,7 +134,7 @@ void TestMainForm::criteriaFollowTheMode()
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("fcontentCK"))->parentWidget()->isHidden());
 
     // The "Add" menu of the picture mode appends its patterns to the file types.
-    w.selectMode(smPicture);
+    f.searchPage()->selectMode(smPicture);
     QCOMPARE(sameName->text(), QStringLiteral("Same file name"));
     allTypes->click();
     auto *add = w.findChild<QToolButton *>(QStringLiteral("addBtn"));
@@ -146,7 +146,7 @@ void TestMainForm::criteriaFollowTheMode()
 
     // Without a criterion of the mode the search does not start.
     child<QCheckBox>(&w, QStringLiteral("visualCK"))->click();
-    w.folderTree().setChecked(f.data.root(), true);
+    f.folderTree().setChecked(f.data.root(), true);
     QVERIFY(!w.searchActExecute());
     QVERIFY(f.prompts.wasShown(QStringLiteral("Please select at least a criteria")));
 }
@@ -159,7 +159,7 @@ void TestMainForm::progressWindowsAndTheEnd()
     tree.file(QStringLiteral("a/one.txt"), "same content");
     tree.file(QStringLiteral("b/two.txt"), "same content");
     tree.file(QStringLiteral("b/other.txt"), "different!!!");
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
 
     // What the progress area shows at each step, seen right after the window handled it.
     QStringList seen;
@@ -212,10 +212,10 @@ void TestMainForm::progressWindowsAndTheEnd()
     QVERIFY(!f.progress()->isVisibleTo(&w));
     QVERIFY(f.steps()->isTabEnabled(1));
     QCOMPARE(f.steps()->currentIndex(), 1);
-    QVERIFY(!w.resultWindow()->isPerformSearchShown());
-    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
-    QCOMPARE(w.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
-    QCOMPARE(w.resultWindow()->markCounterText(), QStringLiteral("Marked : 0 of 2 files [0 Byte]"));
+    QVERIFY(!f.resultWindow()->isPerformSearchShown());
+    QCOMPARE(f.resultWindow()->model().rowCount(), 2);
+    QCOMPARE(f.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
+    QCOMPARE(f.resultWindow()->markCounterText(), QStringLiteral("Marked : 0 of 2 files [0 Byte]"));
     QVERIFY(w.session().unsaved);
     QVERIFY(w.criteria().isSearchFinish);
     QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isHidden());
@@ -225,7 +225,9 @@ void TestMainForm::progressWindowsAndTheEnd()
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path,
         f.program.path(QStringLiteral("tada.wav")));
-    QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
+    QVERIFY(f.child<TformSearchInfo>(QStringLiteral("formSearchInfo"))
+                ->report()
+                .contains(QLatin1String("Total files : 2")));
     // The window was not active: the desktop is asked to draw attention to it.
     QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
@@ -236,7 +238,7 @@ void TestMainForm::emptyResultSaysSo()
     Fixture f;
     TempTree tree;
     tree.file(QStringLiteral("only.txt"), "alone");
-    f.window->folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(f.window->searchActExecute());
     QVERIFY(f.waitForEnd());
     QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
@@ -251,12 +253,12 @@ void TestMainForm::protectedFoldersDisableTheirRows()
     tree.file(QStringLiteral("Keep/a.txt"), "twins");
     tree.file(QStringLiteral("Keep/sub/b.txt"), "twins");
     tree.file(QStringLiteral("Keeper/c.txt"), "twins");
-    w.folderTree().setChecked(tree.root(), true);
-    w.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
+    f.folderTree().setChecked(tree.root(), true);
+    f.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
     child<QCheckBox>(&w, QStringLiteral("ProtectCK"))->setChecked(true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    const ResultListModel &model = w.resultWindow()->model();
+    const ResultListModel &model = f.resultWindow()->model();
     QCOMPARE(model.rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         const QString path = model.list().row(row).Path;
@@ -282,7 +284,7 @@ void TestMainForm::abortStopsTheSearch()
     for (int i = 0; i < 20; ++i)
         tree.file(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i),
             QByteArray(64 + i % 3, 'x') + QByteArray::number(i / 6));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     TSearchController &c = w.controller();
     bool clicked = false;
     auto click = [&](QAbstractButton *abort) {
@@ -333,7 +335,7 @@ void TestMainForm::skipSkipsTheLargePair()
     }
     tree.file(QStringLiteral("small/a.txt"), "small pair");
     tree.file(QStringLiteral("small/b.txt"), "small pair");
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
 
     bool skipped = false;
     connect(&w.controller(), &TSearchController::comparingFile, &w,
@@ -349,8 +351,8 @@ void TestMainForm::skipSkipsTheLargePair()
     QVERIFY(f.waitForEnd(300000));
     QVERIFY(skipped);
     // The skipped pair counts as different: only the small pair is listed.
-    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
-    QVERIFY(w.resultWindow()->model().list().row(0).Path.contains(QLatin1String("/small/")));
+    QCOMPARE(f.resultWindow()->model().rowCount(), 2);
+    QVERIFY(f.resultWindow()->model().list().row(0).Path.contains(QLatin1String("/small/")));
 }
 
 void TestMainForm::newSessionWithTheSameSearch()
@@ -360,8 +362,8 @@ void TestMainForm::newSessionWithTheSameSearch()
     TempTree tree;
     tree.file(QStringLiteral("x/1.txt"), "dup");
     tree.file(QStringLiteral("y/2.txt"), "dup");
-    w.selectMode(smSimilarName);
-    w.folderTree().setChecked(tree.root(), true);
+    f.searchPage()->selectMode(smSimilarName);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
     QVERIFY(f.steps()->isTabEnabled(1));
@@ -372,9 +374,9 @@ void TestMainForm::newSessionWithTheSameSearch()
     QVERIFY(f.prompts.wasShown(QStringLiteral("Save session changes ?")));
     QVERIFY(!f.steps()->isTabEnabled(1));
     QCOMPARE(f.steps()->currentIndex(), 0);
-    QCOMPARE(w.resultWindow()->model().rowCount(), 0);
-    QCOMPARE(w.readControls().mode, quint8(smSimilarName));
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
+    QCOMPARE(f.resultWindow()->model().rowCount(), 0);
+    QCOMPARE(f.searchPage()->readControls().mode, quint8(smSimilarName));
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isEnabledTo(&w));
     QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
 
@@ -382,8 +384,8 @@ void TestMainForm::newSessionWithTheSameSearch()
     f.prompts.shown.clear();
     w.NewSession(true, true);
     QVERIFY(f.prompts.shown.isEmpty());
-    QCOMPARE(w.readControls().mode, quint8(smTrueDuplicate));
-    QVERIFY(w.folderTree().checkedFolders().isEmpty());
+    QCOMPARE(f.searchPage()->readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(f.folderTree().checkedFolders().isEmpty());
 }
 
 void TestMainForm::newSessionTurnsTheFilterOff()
@@ -393,10 +395,10 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     TempTree tree;
     for (const char *name : { "x/1.txt", "y/1.txt", "x/2.dat", "y/2.dat" })
         tree.file(QLatin1String(name), QByteArray("same ") + QByteArray(name).right(3));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    TformCheckContentMain *result = w.resultWindow();
+    TformCheckContentMain *result = f.resultWindow();
     QCOMPARE(result->model().rowCount(), 4);
 
     // A filter that hides the .dat group, and an Advanced Marking setting.
@@ -438,13 +440,13 @@ void TestMainForm::resultKeysWhileProcessShows()
     TempTree tree;
     for (const char *name : { "x/1.txt", "y/1.txt" })
         tree.file(QLatin1String(name), QByteArray("same"));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
     QCOMPARE(f.steps()->currentIndex(), 1);
-    TformCheckContentMain *result = w.resultWindow();
+    TformCheckContentMain *result = f.resultWindow();
     ResultListModel &model = result->model();
     QCOMPARE(model.rowCount(), 2);
     // A focused row and a marked one: every command of these keys is enabled.
@@ -518,7 +520,7 @@ void TestMainForm::closingRules()
     TempTree tree;
     tree.file(QStringLiteral("1.txt"), "dup");
     tree.file(QStringLiteral("2.txt"), "dup");
-    v.folderTree().setChecked(tree.root(), true);
+    g.folderTree().setChecked(tree.root(), true);
     QVERIFY(v.searchActExecute());
     QVERIFY(!v.close()); // refused silently during the search
     QVERIFY(g.prompts.shown.isEmpty());
@@ -572,14 +574,14 @@ void TestMainForm::shellHandOver()
     const QString b = QDir::cleanPath(tree.folder(QStringLiteral("Backup")));
     Fixture fx("2\n" + a.toUtf8() + "\n" + b.toUtf8() + "\n/no/such/folder\n");
     TformName &w = *fx.window;
-    QCOMPARE(w.readControls().mode, quint8(smPicture));
+    QCOMPARE(fx.searchPage()->readControls().mode, quint8(smPicture));
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isChecked());
-    QCOMPARE(w.folderTree().checkedFolders(), (QStringList { b, a }));
+    QCOMPARE(fx.folderTree().checkedFolders(), (QStringList { b, a }));
 
     // A hand-over file that is no text leaves a normal start and says why.
     Fixture bad(QByteArray("0\n\xff\xfe\xfd"));
-    QCOMPARE(bad.window->readControls().mode, quint8(smTrueDuplicate));
-    QVERIFY(bad.window->folderTree().checkedFolders().isEmpty());
+    QCOMPARE(bad.searchPage()->readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(bad.folderTree().checkedFolders().isEmpty());
     QTRY_COMPARE(bad.prompts.shown.size(), 1);
     QCOMPARE(bad.prompts.shown.first().kind, QStringLiteral("warning"));
 }

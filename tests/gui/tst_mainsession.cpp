@@ -48,7 +48,7 @@ struct Fixture : MainWindowFixture
         tree.file(QStringLiteral("b/one.txt"), "first pair");
         tree.file(QStringLiteral("a/two.txt"), "second pair!");
         tree.file(QStringLiteral("b/two.txt"), "second pair!");
-        window->folderTree().setChecked(tree.root(), true);
+        folderTree().setChecked(tree.root(), true);
         QVERIFY(window->searchActExecute());
         QVERIFY(waitForEnd()); // with the questions after the end
     }
@@ -72,7 +72,7 @@ struct Fixture : MainWindowFixture
         QCoreApplication::processEvents(); // the command runs queued
     }
 
-    ResultListModel &model() const { return window->resultWindow()->model(); }
+    ResultListModel &model() const { return resultWindow()->model(); }
     // Path and mark of each row, in list order.
     QStringList rows() const
     {
@@ -178,13 +178,13 @@ void TestMainSession::saveNewOpenKeepsRowsMarksAndLog()
     f.trigger(QStringLiteral("Open session..."));
     QCOMPARE(f.rows(), before);
     QCOMPARE(w.sessionLog().Lines(), log);
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(f.tree.root()) });
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { QDir::cleanPath(f.tree.root()) });
     QCOMPARE(w.windowTitle(), caption(path, false));
     QVERIFY(f.steps()->isTabEnabled(1));
     QCOMPARE(f.steps()->currentIndex(), 1);
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("newSessBtn"))->isHidden());
     QVERIFY(!w.findChild<QCheckBox *>(QStringLiteral("hiddenCK"))->isEnabledTo(&w));
-    QVERIFY(w.resultWindow()->markCounterText().startsWith(QLatin1String("Marked : 1 of 4 files")));
+    QVERIFY(f.resultWindow()->markCounterText().startsWith(QLatin1String("Marked : 1 of 4 files")));
     QVERIFY(f.prompts.unanswered().isEmpty());
     QVERIFY(!f.prompts.wasShown(QStringLiteral("Save session changes ?")));
 }
@@ -311,8 +311,8 @@ void TestMainSession::reportNamesTheSearchedFolders()
     f.tree.file(QStringLiteral("b/one.txt"), "pair");
     const QString a = QDir::cleanPath(f.tree.path(QStringLiteral("a")));
     const QString b = QDir::cleanPath(f.tree.path(QStringLiteral("b")));
-    w.folderTree().setChecked(a, true);
-    w.folderTree().setChecked(b, true);
+    f.folderTree().setChecked(a, true);
+    f.folderTree().setChecked(b, true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
     const QString saved = f.documents.path(QStringLiteral("gone.brx"));
@@ -322,7 +322,7 @@ void TestMainSession::reportNamesTheSearchedFolders()
     QVERIFY(QDir(b).removeRecursively());
     f.prompts.openFiles << saved;
     f.trigger(QStringLiteral("Open session..."));
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { a });
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { a });
 
     f.prompts.saveFiles << f.documents.path(QStringLiteral("report.htm"));
     whenShown<TformExport>([](TformExport *dialog) {

@@ -488,15 +488,15 @@ void TestMenuBuilderForm::addMenusFollowTheMode()
     entry({ "Docs", "All" })->trigger();
     QCOMPARE(types->toPlainText(), QStringLiteral("*.DOC;*.DOC;*.TXT;*.DOC;"));
 
-    w.window->selectMode(smPicture);
+    w.searchPage()->selectMode(smPicture);
     QCOMPARE(w.addMenu(), (QStringList { "All", "Photos (*.JPG;*.PNG)", "Raw" }));
     types->clear();
     entry({ "All" })->trigger();
     QCOMPARE(types->toPlainText(), QStringLiteral("*.JPG;*.PNG;*.CR2;*.NEF;"));
 
-    w.window->selectMode(smMp3);
+    w.searchPage()->selectMode(smMp3);
     QCOMPARE(w.addMenu(), (QStringList { "All", "MP3 (*.MP3)" }));
-    w.window->selectMode(smSimilarName);
+    w.searchPage()->selectMode(smSimilarName);
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
 }
 

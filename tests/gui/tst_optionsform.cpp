@@ -168,7 +168,7 @@ void TestOptionsForm::roundTripThroughTheIni()
     QCOMPARE(live.minFileSizeToSkip, 2 * GB);
 
     // The result window took the colours and the font.
-    QTreeView *list = f.window->resultWindow()->list();
+    QTreeView *list = f.resultWindow()->list();
     QCOMPARE(list->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(list->font().italic());
 
@@ -437,7 +437,7 @@ void TestOptionsForm::backgroundColourFromTheStart()
     stored.splitterColor = QColorToColor(pickedColor);
     Fixture f(&stored);
     QCOMPARE(f.window->palette().color(QPalette::Window), pickedColor);
-    QCOMPARE(f.window->resultWindow()->palette().color(QPalette::Window), pickedColor);
+    QCOMPARE(f.resultWindow()->palette().color(QPalette::Window), pickedColor);
 }
 
 QTEST_MAIN(TestOptionsForm)

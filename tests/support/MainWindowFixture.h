@@ -3,8 +3,12 @@
 // One main window over fakes, with its own data and program folders; for the
 // tests of the desktop program only (they link the windows).
 
+#include "config/FolderTreeModel.h"
 #include "gui/main/mainForm.h"
 #include "gui/main/progressPanel.h"
+#include "gui/main/searchInfoForm.h"
+#include "gui/main/searchPage.h"
+#include "gui/results/checkContentMainForm.h"
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
@@ -66,6 +70,12 @@ struct MainWindowFixture
     }
     QSystemTrayIcon *tray() const { return child<QSystemTrayIcon>(QStringLiteral("trayIcon")); }
     QAction *action(const QString &name) const { return child<QAction>(name); }
+    brx::TSearchPage *searchPage() const { return child<brx::TSearchPage>(QStringLiteral("searchPage")); }
+    brx::TFolderTreeModel &folderTree() const { return searchPage()->folderTree(); }
+    brx::TformCheckContentMain *resultWindow() const
+    {
+        return window->findChild<brx::TformCheckContentMain *>();
+    }
 
 private:
     int m_searchesOver = 0;

@@ -45,17 +45,15 @@ TformName::TformName(const TMainWindowEnv &env, QWidget *parent)
     setObjectName(QStringLiteral("formName"));
     ISessionView &view = *this;
     m_lifecycle = std::make_unique<TSessionLifecycle>(view, m_options, *m_env.prompts, *m_env.platform);
-    TSearchSession::TDependencies session;
-    session.options = &m_options;
-    session.counters = &m_counters;
-    session.list = &m_model.list();
-    session.log = &m_log;
-    session.lifecycle = m_lifecycle.get();
-    session.platform = m_env.platform;
-    session.prompts = m_env.prompts;
-    session.programFolder = m_env.programFolder;
-    session.dataFolder = m_env.dataFolder;
-    m_search = std::make_unique<TSearchSession>(session);
+    m_search = std::make_unique<TSearchSession>(TSearchSession::TDependencies { .options = &m_options,
+        .counters = &m_counters,
+        .list = &m_model.list(),
+        .log = &m_log,
+        .lifecycle = m_lifecycle.get(),
+        .platform = m_env.platform,
+        .prompts = m_env.prompts,
+        .programFolder = m_env.programFolder,
+        .dataFolder = m_env.dataFolder });
     // The caption first: the session is unnamed.
     m_lifecycle->SetSessionStatus();
 
@@ -86,11 +84,6 @@ TformName::~TformName()
     m_controller.disconnect(m_progressPanel);
     // The list's model goes before the window's children.
     m_resultForm->list()->setModel(nullptr);
-}
-
-TFolderTreeModel &TformName::folderTree() const
-{
-    return m_searchPage->folderTree();
 }
 
 bool TformName::isSearching() const
@@ -203,17 +196,7 @@ void TformName::connectResultWindow()
     m_resultForm->RefreshPref();
 }
 
-// --- the search page ---
-
-void TformName::selectMode(quint8 mode)
-{
-    m_searchPage->selectMode(mode);
-}
-
-TCriteriaControls TformName::readControls() const
-{
-    return m_searchPage->readControls();
-}
+// --- Tools, and the folders the file manager hands over ---
 
 void TformName::menuBuilderActExecute()
 {
@@ -252,7 +235,7 @@ void TformName::applyShellHandOver()
         return;
     }
     if (handOver->mode)
-        selectMode(*handOver->mode);
+        m_searchPage->selectMode(*handOver->mode);
     m_searchPage->checkHandedOverFolders(handOver->folders);
 }
 

@@ -4,6 +4,7 @@
 #include "config/SearchCriteria.h"
 #include "engine/CriteriaControls.h"
 #include "engine/SearchController.h"
+#include "gui/main/searchPage.h"
 #include "results/Info.h"
 #include "results/ResultListModel.h"
 #include "results/SessionLog.h"
@@ -66,15 +67,8 @@ public:
     TInfo &info() { return m_search->Info(); }
     TSessionLog &sessionLog() { return m_log; }
     TSearchController &controller() { return m_controller; }
-    TFolderTreeModel &folderTree() const;
-    TformCheckContentMain *resultWindow() const { return m_resultForm; }
     const TSessionState &session() const { return m_lifecycle->State(); }
     bool isSearching() const;
-    QString searchReport() const { return m_search->SearchReport(); }
-
-    // The mode radio group, and the "Step 1 : Search" controls as plain values.
-    void selectMode(quint8 mode);
-    TCriteriaControls readControls() const;
 
     // "SEARCH": the checks, then the search starts; false when it did not.
     bool searchActExecute();
@@ -114,6 +108,7 @@ private:
     void connectController();
     void connectResultWindow();
     void applyShellHandOver();
+    TFolderTreeModel &folderTree() const { return m_searchPage->folderTree(); }
 
     void setSearching(bool searching);
     void EndSearch(bool aborted);
