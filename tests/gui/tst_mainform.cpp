@@ -70,6 +70,7 @@ class TestMainForm : public QObject
 private slots:
     void captionTabsAndNamesAtStart();
     void searchStartChecks();
+    void commandsOnceWithHintsAndKeys();
     void criteriaFollowTheMode();
     void progressWindowsAndTheEnd();
     void emptyResultSaysSo();
@@ -111,6 +112,45 @@ void TestMainForm::searchStartChecks()
     QVERIFY(!f.window->searchActExecute());
     QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
     QVERIFY(!f.window->isSearching());
+}
+
+// Each menu command is made once, with a hint; the keys reach one command
+// each; the session buttons follow their commands.
+void TestMainForm::commandsOnceWithHintsAndKeys()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    QHash<QKeySequence, QString> keys;
+    QSet<QAction *> seen;
+    for (QAction *menu : w.menuBar()->actions()) {
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
+            QVERIFY2(!seen.contains(entry), qPrintable(entry->text()));
+            seen << entry;
+            QVERIFY2(!entry->statusTip().isEmpty(), qPrintable(entry->text()));
+            QVERIFY2(!entry->objectName().isEmpty(), qPrintable(entry->text()));
+            if (!entry->shortcut().isEmpty()) {
+                QVERIFY2(!keys.contains(entry->shortcut()), qPrintable(entry->text()));
+                keys.insert(entry->shortcut(), entry->objectName());
+            }
+        }
+    }
+    QCOMPARE(keys,
+        (QHash<QKeySequence, QString> { { QKeySequence(Qt::CTRL | Qt::Key_O), "loadParamAct" },
+            { QKeySequence(Qt::CTRL | Qt::Key_S), "saveParamAct" },
+            { QKeySequence(Qt::CTRL | Qt::Key_M), "menuBuilderAct" },
+            { QKeySequence(Qt::Key_F7), "searchInfoAct" } }));
+
+    auto *search = child<QPushButton>(&w, QStringLiteral("SearchBtn"));
+    QSignalSpy triggered(f.action(QStringLiteral("searchAct")), &QAction::triggered);
+    f.action(QStringLiteral("searchAct"))->setEnabled(false);
+    QVERIFY(!search->isEnabled());
+    f.action(QStringLiteral("searchAct"))->setEnabled(true);
+    QVERIFY(search->isEnabled());
+    search->click(); // no folder: the checks say so
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
 }
 
 void TestMainForm::criteriaFollowTheMode()
