@@ -31,6 +31,9 @@ namespace brx {
 
 namespace {
 
+// searchPage.ui gives the similarity spin boxes this range.
+static_assert(minPercent == 10 && maxPercent == 100);
+
 // The button runs the action, and is enabled while the action is.
 void followAction(QPushButton *button, QAction *action)
 {
