@@ -9,10 +9,7 @@
 #include "results/Marking.h"
 #include "results/ResultListModel.h"
 
-#include "FakePlatformServices.h"
-#include "FixedClock.h"
-#include "ScriptedPrompts.h"
-#include "TempTree.h"
+#include "MainWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,44 +38,22 @@ using namespace brx;
 
 namespace {
 
-// One main window over fakes, with its own data and program folders.
-struct Fixture
+// The main window with the shipped file-type menus, for the "Add" button.
+struct Fixture : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
-
     // With a hand-over text the window starts as with "-shell".
     explicit Fixture(const QByteArray &handOver = QByteArray())
     {
         const bool shellMode = !handOver.isNull();
         if (shellMode)
             data.file(QLatin1String(ShellHandOverFileName), handOver);
-        platform.systemFolderList = QStringList {};
-        program.file(QStringLiteral("tada.wav"), "RIFF");
-        // The shipped file-type menus, for the "Add" button.
         const QString shipped
             = qEnvironmentVariable("BRX_TEST_DATA", QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data"));
         for (const QLatin1String menu :
             { QLatin1String("extension.ext"), QLatin1String("picture.ext"), QLatin1String("music.ext") })
             QFile::copy(shipped + QLatin1Char('/') + menu, program.path(menu));
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        env.shellMode = shellMode;
-        window = std::make_unique<TformName>(env);
+        open(shellMode);
         window->options().isShowGuide = false;
-    }
-
-    bool waitForEnd(int timeoutMs = 60000)
-    {
-        return QTest::qWaitFor([this] { return !window->isSearching(); }, timeoutMs);
     }
 };
 
@@ -95,6 +70,7 @@ class TestMainForm : public QObject
 private slots:
     void captionTabsAndNamesAtStart();
     void searchStartChecks();
+    void commandsOnceWithHintsAndKeys();
     void criteriaFollowTheMode();
     void progressWindowsAndTheEnd();
     void emptyResultSaysSo();
@@ -115,16 +91,16 @@ void TestMainForm::captionTabsAndNamesAtStart()
     Fixture f;
     TformName &w = *f.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Brennox Duplicate Finder 3.7.3 <Unsaved Session>"));
-    QCOMPARE(w.mainPage()->tabText(0), QStringLiteral("Step 1 : Search"));
-    QCOMPARE(w.mainPage()->tabText(1), QStringLiteral("Step 2 : Process"));
-    QVERIFY(w.mainPage()->isTabEnabled(0));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    QCOMPARE(f.steps()->tabText(0), QStringLiteral("Step 1 : Search"));
+    QCOMPARE(f.steps()->tabText(1), QStringLiteral("Step 2 : Process"));
+    QVERIFY(f.steps()->isTabEnabled(0));
+    QVERIFY(!f.steps()->isTabEnabled(1));
     auto *search = child<QPushButton>(&w, QStringLiteral("SearchBtn"));
     QVERIFY(search);
     QCOMPARE(search->accessibleName(), QStringLiteral("SEARCH"));
     QCOMPARE(child<QTreeView>(&w, QStringLiteral("VET"))->accessibleName(), QStringLiteral("Folder"));
-    QCOMPARE(w.resultWindow()->list()->accessibleName(), QStringLiteral("Result list"));
-    QVERIFY(w.resultWindow()->isPerformSearchShown());
+    QCOMPARE(f.resultWindow()->list()->accessibleName(), QStringLiteral("Result list"));
+    QVERIFY(f.resultWindow()->isPerformSearchShown());
     QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isVisibleTo(&w));
     QCOMPARE(child<QCheckBox>(&w, QStringLiteral("sysFolderCK"))->accessibleName(),
         QStringLiteral("Exclude program & system folder"));
@@ -136,6 +112,45 @@ void TestMainForm::searchStartChecks()
     QVERIFY(!f.window->searchActExecute());
     QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
     QVERIFY(!f.window->isSearching());
+}
+
+// Each menu command is made once, with a hint; the keys reach one command
+// each; the session buttons follow their commands.
+void TestMainForm::commandsOnceWithHintsAndKeys()
+{
+    Fixture f;
+    TformName &w = *f.window;
+    QHash<QKeySequence, QString> keys;
+    QSet<QAction *> seen;
+    for (QAction *menu : w.menuBar()->actions()) {
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->isSeparator())
+                continue;
+            QVERIFY2(!seen.contains(entry), qPrintable(entry->text()));
+            seen << entry;
+            QVERIFY2(!entry->statusTip().isEmpty(), qPrintable(entry->text()));
+            QVERIFY2(!entry->objectName().isEmpty(), qPrintable(entry->text()));
+            if (!entry->shortcut().isEmpty()) {
+                QVERIFY2(!keys.contains(entry->shortcut()), qPrintable(entry->text()));
+                keys.insert(entry->shortcut(), entry->objectName());
+            }
+        }
+    }
+    QCOMPARE(keys,
+        (QHash<QKeySequence, QString> { { QKeySequence(Qt::CTRL | Qt::Key_O), "loadParamAct" },
+            { QKeySequence(Qt::CTRL | Qt::Key_S), "saveParamAct" },
+            { QKeySequence(Qt::CTRL | Qt::Key_M), "menuBuilderAct" },
+            { QKeySequence(Qt::Key_F7), "searchInfoAct" } }));
+
+    auto *search = child<QPushButton>(&w, QStringLiteral("SearchBtn"));
+    QSignalSpy triggered(f.action(QStringLiteral("searchAct")), &QAction::triggered);
+    f.action(QStringLiteral("searchAct"))->setEnabled(false);
+    QVERIFY(!search->isEnabled());
+    f.action(QStringLiteral("searchAct"))->setEnabled(true);
+    QVERIFY(search->isEnabled());
+    search->click(); // no folder: the checks say so
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(f.prompts.texts(), QStringList { "Please select a folder first" });
 }
 
 void TestMainForm::criteriaFollowTheMode()
@@ -150,7 +165,7 @@ void TestMainForm::criteriaFollowTheMode()
     content->click();
     QVERIFY(size->isEnabled());
 
-    w.selectMode(smSimilarName);
+    f.searchPage()->selectMode(smSimilarName);
     QCOMPARE(sameName->text(), QStringLiteral("Name similarity at least"));
     QVERIFY(sameName->isChecked());
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("fextCK"))->isChecked());
@@ -159,7 +174,7 @@ void TestMainForm::criteriaFollowTheMode()
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("fcontentCK"))->parentWidget()->isHidden());
 
     // The "Add" menu of the picture mode appends its patterns to the file types.
-    w.selectMode(smPicture);
+    f.searchPage()->selectMode(smPicture);
     QCOMPARE(sameName->text(), QStringLiteral("Same file name"));
     allTypes->click();
     auto *add = w.findChild<QToolButton *>(QStringLiteral("addBtn"));
@@ -171,7 +186,7 @@ void TestMainForm::criteriaFollowTheMode()
 
     // Without a criterion of the mode the search does not start.
     child<QCheckBox>(&w, QStringLiteral("visualCK"))->click();
-    w.folderTree().setChecked(f.data.root(), true);
+    f.folderTree().setChecked(f.data.root(), true);
     QVERIFY(!w.searchActExecute());
     QVERIFY(f.prompts.wasShown(QStringLiteral("Please select at least a criteria")));
 }
@@ -184,36 +199,63 @@ void TestMainForm::progressWindowsAndTheEnd()
     tree.file(QStringLiteral("a/one.txt"), "same content");
     tree.file(QStringLiteral("b/two.txt"), "same content");
     tree.file(QStringLiteral("b/other.txt"), "different!!!");
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
 
     // What the progress area shows at each step, seen right after the window handled it.
     QStringList seen;
     TSearchController &c = w.controller();
-    connect(&c, &TSearchController::fileSearchStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
-    connect(&c, &TSearchController::phaseStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
-    connect(&c, &TSearchController::comparisonStarted, &w,
-        [&] { seen << w.operationText() + QStringLiteral(" | ") + w.linkedForm()->objectName(); });
+    connect(&c, &TSearchController::fileSearchStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::phaseStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
+    connect(&c, &TSearchController::comparisonStarted, &w, [&] {
+        seen << f.progress()->operationText() + QStringLiteral(" | ")
+                + f.progress()->linkedForm()->objectName();
+    });
 
     QVERIFY(w.searchActExecute());
-    QVERIFY(w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(!w.mainPage()->isVisibleTo(&w));
-    QVERIFY(!w.menuBar()->isVisibleTo(&w));
+    QVERIFY(f.progress()->isVisibleTo(&w));
+    QVERIFY(!f.steps()->isVisibleTo(&w));
+    // The menu bar stays, with every command disabled: no other search starts.
+    const auto commands = [&w] {
+        QList<QAction *> entries;
+        for (QAction *menu : w.menuBar()->actions())
+            for (QAction *entry : menu->menu()->actions())
+                if (!entry->isSeparator())
+                    entries << entry;
+        return entries;
+    };
+    QVERIFY(w.menuBar()->isVisibleTo(&w));
+    QCOMPARE(commands().size(), 14);
+    for (QAction *entry : commands())
+        QVERIFY2(!entry->isEnabled(), qPrintable(entry->text()));
+    QVERIFY(!child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isEnabled());
+    QSignalSpy ended(&c, &TSearchController::searchEnded);
+    f.action(QStringLiteral("searchAct"))->trigger();
+    f.action(QStringLiteral("newSessAct"))->trigger();
+    QVERIFY(!w.searchActExecute());
     QVERIFY(!w.close()); // refused while searching
     QVERIFY(f.waitForEnd());
+    QCOMPARE(ended.count(), 1);
+    for (QAction *entry : commands())
+        QVERIFY2(entry->isEnabled(), qPrintable(entry->text()));
+    QVERIFY(child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isEnabled());
 
     QCOMPARE(seen,
         (QStringList { "Searching for files... | formSearchFile", "(1/4) Sorting | formProcessingList",
             "(2/4) Collecting Data | formProcessingList", "(3/4) Sorting | formProcessingList",
             "Comparing content | formCheckContent" }));
-    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 1);
-    QVERIFY(!w.resultWindow()->isPerformSearchShown());
-    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
-    QCOMPARE(w.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
-    QCOMPARE(w.resultWindow()->markCounterText(), QStringLiteral("Marked : 0 of 2 files [0 Byte]"));
+    QVERIFY(!f.progress()->isVisibleTo(&w));
+    QVERIFY(f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 1);
+    QVERIFY(!f.resultWindow()->isPerformSearchShown());
+    QCOMPARE(f.resultWindow()->model().rowCount(), 2);
+    QCOMPARE(f.resultWindow()->statisticsText(), QStringLiteral("2 files [24 Byte] in 1 groups"));
+    QCOMPARE(f.resultWindow()->markCounterText(), QStringLiteral("Marked : 0 of 2 files [0 Byte]"));
     QVERIFY(w.session().unsaved);
     QVERIFY(w.criteria().isSearchFinish);
     QVERIFY(!child<QPushButton>(&w, QStringLiteral("newSessBtn"))->isHidden());
@@ -223,10 +265,11 @@ void TestMainForm::progressWindowsAndTheEnd()
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).size(), 1);
     QCOMPARE(f.platform.callsOf(QStringLiteral("playSound")).first().path,
         f.program.path(QStringLiteral("tada.wav")));
-    QVERIFY(w.searchReport().contains(QLatin1String("Total files : 2")));
+    QVERIFY(f.child<TformSearchInfo>(QStringLiteral("formSearchInfo"))
+                ->report()
+                .contains(QLatin1String("Total files : 2")));
     // The window was not active: the desktop is asked to draw attention to it.
     QCOMPARE(f.platform.callsOf(QStringLiteral("requestAttention")).size(), 1);
-    QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
 }
 
@@ -235,11 +278,11 @@ void TestMainForm::emptyResultSaysSo()
     Fixture f;
     TempTree tree;
     tree.file(QStringLiteral("only.txt"), "alone");
-    f.window->folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(f.window->searchActExecute());
     QVERIFY(f.waitForEnd());
     QTRY_VERIFY(f.prompts.wasShown(QStringLiteral("No duplicates found")));
-    QVERIFY(f.window->mainPage()->isTabEnabled(1));
+    QVERIFY(f.steps()->isTabEnabled(1));
 }
 
 void TestMainForm::protectedFoldersDisableTheirRows()
@@ -250,12 +293,12 @@ void TestMainForm::protectedFoldersDisableTheirRows()
     tree.file(QStringLiteral("Keep/a.txt"), "twins");
     tree.file(QStringLiteral("Keep/sub/b.txt"), "twins");
     tree.file(QStringLiteral("Keeper/c.txt"), "twins");
-    w.folderTree().setChecked(tree.root(), true);
-    w.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
+    f.folderTree().setChecked(tree.root(), true);
+    f.folderTree().toggleProtected(tree.path(QStringLiteral("Keep")));
     child<QCheckBox>(&w, QStringLiteral("ProtectCK"))->setChecked(true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    const ResultListModel &model = w.resultWindow()->model();
+    const ResultListModel &model = f.resultWindow()->model();
     QCOMPARE(model.rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         const QString path = model.list().row(row).Path;
@@ -281,36 +324,36 @@ void TestMainForm::abortStopsTheSearch()
     for (int i = 0; i < 20; ++i)
         tree.file(QStringLiteral("d%1/f%2.txt").arg(i % 4).arg(i),
             QByteArray(64 + i % 3, 'x') + QByteArray::number(i / 6));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     TSearchController &c = w.controller();
     bool clicked = false;
     auto click = [&](QAbstractButton *abort) {
         if (clicked)
             return;
         clicked = true;
-        QCOMPARE(w.linkedForm(), abort->parentWidget());
+        QCOMPARE(f.progress()->linkedForm(), abort->parentWidget());
         abort->click();
     };
     if (step == 0)
-        connect(
-            &c, &TSearchController::fileSearchStarted, &w, [&] { click(w.fileSearchForm()->abortButton()); });
+        connect(&c, &TSearchController::fileSearchStarted, &w,
+            [&] { click(w.findChild<TformSearchFile *>()->abortButton()); });
     if (step == 1)
-        connect(&c, &TSearchController::phaseStarted, &w, [&] { click(w.processingForm()->abortButton()); });
+        connect(&c, &TSearchController::phaseStarted, &w,
+            [&] { click(w.findChild<TformProcessingList *>()->abortButton()); });
     if (step == 2)
         connect(&c, &TSearchController::comparisonStarted, &w,
-            [&] { click(w.checkContentForm()->abortButton()); });
+            [&] { click(w.findChild<TformCheckContent *>()->abortButton()); });
 
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
     QVERIFY(clicked);
-    QVERIFY(!w.progressPanel()->isVisibleTo(&w));
-    QVERIFY(w.mainPage()->isVisibleTo(&w));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 0);
+    QVERIFY(!f.progress()->isVisibleTo(&w));
+    QVERIFY(f.steps()->isVisibleTo(&w));
+    QVERIFY(!f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 0);
     QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
     QVERIFY(f.platform.callsOf(QStringLiteral("playSound")).isEmpty());
     QVERIFY(!w.session().unsaved);
-    QTest::qWait(10);
     QVERIFY(!f.prompts.wasShown(QStringLiteral("No duplicates found")));
     // A new search can start right away.
     QVERIFY(w.searchActExecute());
@@ -332,12 +375,12 @@ void TestMainForm::skipSkipsTheLargePair()
     }
     tree.file(QStringLiteral("small/a.txt"), "small pair");
     tree.file(QStringLiteral("small/b.txt"), "small pair");
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
 
     bool skipped = false;
     connect(&w.controller(), &TSearchController::comparingFile, &w,
         [&](int, qint64 size, bool newPair, const QString &, const QString &) {
-            QPushButton *skip = w.checkContentForm()->skipButton();
+            QPushButton *skip = w.findChild<TformCheckContent *>()->skipButton();
             if (newPair && size > w.options().minFileSizeToSkip && !skipped) {
                 QVERIFY(skip->isEnabled());
                 skipped = true;
@@ -348,8 +391,8 @@ void TestMainForm::skipSkipsTheLargePair()
     QVERIFY(f.waitForEnd(300000));
     QVERIFY(skipped);
     // The skipped pair counts as different: only the small pair is listed.
-    QCOMPARE(w.resultWindow()->model().rowCount(), 2);
-    QVERIFY(w.resultWindow()->model().list().row(0).Path.contains(QLatin1String("/small/")));
+    QCOMPARE(f.resultWindow()->model().rowCount(), 2);
+    QVERIFY(f.resultWindow()->model().list().row(0).Path.contains(QLatin1String("/small/")));
 }
 
 void TestMainForm::newSessionWithTheSameSearch()
@@ -359,21 +402,21 @@ void TestMainForm::newSessionWithTheSameSearch()
     TempTree tree;
     tree.file(QStringLiteral("x/1.txt"), "dup");
     tree.file(QStringLiteral("y/2.txt"), "dup");
-    w.selectMode(smSimilarName);
-    w.folderTree().setChecked(tree.root(), true);
+    f.searchPage()->selectMode(smSimilarName);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    QVERIFY(w.mainPage()->isTabEnabled(1));
+    QVERIFY(f.steps()->isTabEnabled(1));
 
     // Unsaved changes are asked about; "No" discards them.
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     w.NewSession(true, false);
     QVERIFY(f.prompts.wasShown(QStringLiteral("Save session changes ?")));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 0);
-    QCOMPARE(w.resultWindow()->model().rowCount(), 0);
-    QCOMPARE(w.readControls().mode, quint8(smSimilarName));
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
+    QVERIFY(!f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 0);
+    QCOMPARE(f.resultWindow()->model().rowCount(), 0);
+    QCOMPARE(f.searchPage()->readControls().mode, quint8(smSimilarName));
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { QDir::cleanPath(tree.root()) });
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isEnabledTo(&w));
     QVERIFY(child<QPushButton>(&w, QStringLiteral("SearchBtn"))->isVisibleTo(&w));
 
@@ -381,8 +424,8 @@ void TestMainForm::newSessionWithTheSameSearch()
     f.prompts.shown.clear();
     w.NewSession(true, true);
     QVERIFY(f.prompts.shown.isEmpty());
-    QCOMPARE(w.readControls().mode, quint8(smTrueDuplicate));
-    QVERIFY(w.folderTree().checkedFolders().isEmpty());
+    QCOMPARE(f.searchPage()->readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(f.folderTree().checkedFolders().isEmpty());
 }
 
 void TestMainForm::newSessionTurnsTheFilterOff()
@@ -392,10 +435,10 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     TempTree tree;
     for (const char *name : { "x/1.txt", "y/1.txt", "x/2.dat", "y/2.dat" })
         tree.file(QLatin1String(name), QByteArray("same ") + QByteArray(name).right(3));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    TformCheckContentMain *result = w.resultWindow();
+    TformCheckContentMain *result = f.resultWindow();
     QCOMPARE(result->model().rowCount(), 4);
 
     // A filter that hides the .dat group, and an Advanced Marking setting.
@@ -437,13 +480,13 @@ void TestMainForm::resultKeysWhileProcessShows()
     TempTree tree;
     for (const char *name : { "x/1.txt", "y/1.txt" })
         tree.file(QLatin1String(name), QByteArray("same"));
-    w.folderTree().setChecked(tree.root(), true);
+    f.folderTree().setChecked(tree.root(), true);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.searchActExecute());
     QVERIFY(f.waitForEnd());
-    QCOMPARE(w.mainPage()->currentIndex(), 1);
-    TformCheckContentMain *result = w.resultWindow();
+    QCOMPARE(f.steps()->currentIndex(), 1);
+    TformCheckContentMain *result = f.resultWindow();
     ResultListModel &model = result->model();
     QCOMPARE(model.rowCount(), 2);
     // A focused row and a marked one: every command of these keys is enabled.
@@ -479,7 +522,7 @@ void TestMainForm::resultKeysWhileProcessShows()
     };
 
     // Outside the list: on the tab bar.
-    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 1, 1, 1, 1 }));
+    QCOMPARE(press(f.steps()->tabBar()), (QList<int> { 1, 1, 1, 1 }));
     QCOMPARE(press(result->list()), (QList<int> { 1, 1, 1, 1 }));
 
     // Text boxes on the same page take the keys as typing.
@@ -496,8 +539,8 @@ void TestMainForm::resultKeysWhileProcessShows()
     QCOMPARE(text->toPlainText(), QStringLiteral(" "));
 
     // On "Step 1 : Search" the keys are not the result window's.
-    w.mainPage()->setCurrentIndex(0);
-    QCOMPARE(press(w.mainPage()->tabBar()), (QList<int> { 0, 0, 0, 0 }));
+    f.steps()->setCurrentIndex(0);
+    QCOMPARE(press(f.steps()->tabBar()), (QList<int> { 0, 0, 0, 0 }));
 }
 
 void TestMainForm::closingRules()
@@ -517,12 +560,11 @@ void TestMainForm::closingRules()
     TempTree tree;
     tree.file(QStringLiteral("1.txt"), "dup");
     tree.file(QStringLiteral("2.txt"), "dup");
-    v.folderTree().setChecked(tree.root(), true);
+    g.folderTree().setChecked(tree.root(), true);
     QVERIFY(v.searchActExecute());
     QVERIFY(!v.close()); // refused silently during the search
     QVERIFY(g.prompts.shown.isEmpty());
     QVERIFY(g.waitForEnd());
-    QTest::qWait(10);
 
     g.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Cancel, false };
     QVERIFY(!v.close());
@@ -546,23 +588,23 @@ void TestMainForm::trayFollowsMinToTray()
     w.options().isMinToTray = false;
     w.minimizeWindow();
     QTest::qWait(20);
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
     w.restoreFromTray();
 
     w.options().isMinToTray = true;
     w.minimizeWindow();
     QTRY_VERIFY(!w.isVisible());
-    QVERIFY(w.trayIcon()->isVisible());
+    QVERIFY(f.tray()->isVisible());
     w.restoreFromTray();
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
 
     // Without a notification area, minimising only minimises.
     w.setTrayAvailable(false);
     w.minimizeWindow();
     QTest::qWait(20);
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon()->isVisible());
+    QVERIFY(!f.tray()->isVisible());
 }
 
 void TestMainForm::shellHandOver()
@@ -572,14 +614,14 @@ void TestMainForm::shellHandOver()
     const QString b = QDir::cleanPath(tree.folder(QStringLiteral("Backup")));
     Fixture fx("2\n" + a.toUtf8() + "\n" + b.toUtf8() + "\n/no/such/folder\n");
     TformName &w = *fx.window;
-    QCOMPARE(w.readControls().mode, quint8(smPicture));
+    QCOMPARE(fx.searchPage()->readControls().mode, quint8(smPicture));
     QVERIFY(child<QCheckBox>(&w, QStringLiteral("hiddenCK"))->isChecked());
-    QCOMPARE(w.folderTree().checkedFolders(), (QStringList { b, a }));
+    QCOMPARE(fx.folderTree().checkedFolders(), (QStringList { b, a }));
 
     // A hand-over file that is no text leaves a normal start and says why.
     Fixture bad(QByteArray("0\n\xff\xfe\xfd"));
-    QCOMPARE(bad.window->readControls().mode, quint8(smTrueDuplicate));
-    QVERIFY(bad.window->folderTree().checkedFolders().isEmpty());
+    QCOMPARE(bad.searchPage()->readControls().mode, quint8(smTrueDuplicate));
+    QVERIFY(bad.folderTree().checkedFolders().isEmpty());
     QTRY_COMPARE(bad.prompts.shown.size(), 1);
     QCOMPARE(bad.prompts.shown.first().kind, QStringLiteral("warning"));
 }

@@ -5,10 +5,7 @@
 #include "gui/session/exportForm.h"
 #include "storage/saveLoadDoc.h"
 
-#include "FakePlatformServices.h"
-#include "FixedClock.h"
-#include "ScriptedPrompts.h"
-#include "TempTree.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,30 +27,16 @@ using namespace brx;
 
 namespace {
 
-// One main window over fakes, with its own data, program and documents folders.
-struct Fixture
+// The main window with a documents folder and a tree to search.
+struct Fixture : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
     TempTree documents;
     TempTree tree; // what is searched
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
 
     Fixture()
     {
-        platform.systemFolderList = QStringList {};
         platform.knownFolders[KnownFolder::Documents] = QDir::cleanPath(documents.root());
-        program.file(QStringLiteral("tada.wav"), "RIFF");
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        window = std::make_unique<TformName>(env);
+        open();
         window->options().isShowGuide = false;
         window->options().isPlaySoundAfterSearch = false;
     }
@@ -65,10 +48,9 @@ struct Fixture
         tree.file(QStringLiteral("b/one.txt"), "first pair");
         tree.file(QStringLiteral("a/two.txt"), "second pair!");
         tree.file(QStringLiteral("b/two.txt"), "second pair!");
-        window->folderTree().setChecked(tree.root(), true);
+        folderTree().setChecked(tree.root(), true);
         QVERIFY(window->searchActExecute());
-        QVERIFY(QTest::qWaitFor([this] { return !window->isSearching(); }, 60000));
-        QTest::qWait(10); // the questions after the end
+        QVERIFY(waitForEnd()); // with the questions after the end
     }
 
     QAction *fileEntry(const QString &caption) const
@@ -90,7 +72,7 @@ struct Fixture
         QCoreApplication::processEvents(); // the command runs queued
     }
 
-    ResultListModel &model() const { return window->resultWindow()->model(); }
+    ResultListModel &model() const { return resultWindow()->model(); }
     // Path and mark of each row, in list order.
     QStringList rows() const
     {
@@ -189,20 +171,20 @@ void TestMainSession::saveNewOpenKeepsRowsMarksAndLog()
     f.trigger(QStringLiteral("New session"));
     QCOMPARE(f.model().rowCount(), 0);
     QCOMPARE(w.windowTitle(), QStringLiteral("Brennox Duplicate Finder 3.7.3 <Unsaved Session>"));
-    QVERIFY(!w.mainPage()->isTabEnabled(1));
+    QVERIFY(!f.steps()->isTabEnabled(1));
 
     // "Open session..." brings back the rows, the marks, the log and the folders.
     f.prompts.openFiles << path;
     f.trigger(QStringLiteral("Open session..."));
     QCOMPARE(f.rows(), before);
     QCOMPARE(w.sessionLog().Lines(), log);
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { QDir::cleanPath(f.tree.root()) });
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { QDir::cleanPath(f.tree.root()) });
     QCOMPARE(w.windowTitle(), caption(path, false));
-    QVERIFY(w.mainPage()->isTabEnabled(1));
-    QCOMPARE(w.mainPage()->currentIndex(), 1);
+    QVERIFY(f.steps()->isTabEnabled(1));
+    QCOMPARE(f.steps()->currentIndex(), 1);
     QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("newSessBtn"))->isHidden());
     QVERIFY(!w.findChild<QCheckBox *>(QStringLiteral("hiddenCK"))->isEnabledTo(&w));
-    QVERIFY(w.resultWindow()->markCounterText().startsWith(QLatin1String("Marked : 1 of 4 files")));
+    QVERIFY(f.resultWindow()->markCounterText().startsWith(QLatin1String("Marked : 1 of 4 files")));
     QVERIFY(f.prompts.unanswered().isEmpty());
     QVERIFY(!f.prompts.wasShown(QStringLiteral("Save session changes ?")));
 }
@@ -225,7 +207,7 @@ void TestMainSession::damagedFileKeepsTheSession()
     QCOMPARE(f.rows(), before);
     QCOMPARE(w.windowTitle(), title);
     QVERIFY(w.session().unsaved);
-    QVERIFY(w.mainPage()->isTabEnabled(1));
+    QVERIFY(f.steps()->isTabEnabled(1));
 }
 
 void TestMainSession::exportDialog()
@@ -329,11 +311,10 @@ void TestMainSession::reportNamesTheSearchedFolders()
     f.tree.file(QStringLiteral("b/one.txt"), "pair");
     const QString a = QDir::cleanPath(f.tree.path(QStringLiteral("a")));
     const QString b = QDir::cleanPath(f.tree.path(QStringLiteral("b")));
-    w.folderTree().setChecked(a, true);
-    w.folderTree().setChecked(b, true);
+    f.folderTree().setChecked(a, true);
+    f.folderTree().setChecked(b, true);
     QVERIFY(w.searchActExecute());
-    QVERIFY(QTest::qWaitFor([&w] { return !w.isSearching(); }, 60000));
-    QTest::qWait(10);
+    QVERIFY(f.waitForEnd());
     const QString saved = f.documents.path(QStringLiteral("gone.brx"));
     f.prompts.saveFiles << saved;
     f.trigger(QStringLiteral("Save session..."));
@@ -341,7 +322,7 @@ void TestMainSession::reportNamesTheSearchedFolders()
     QVERIFY(QDir(b).removeRecursively());
     f.prompts.openFiles << saved;
     f.trigger(QStringLiteral("Open session..."));
-    QCOMPARE(w.folderTree().checkedFolders(), QStringList { a });
+    QCOMPARE(f.folderTree().checkedFolders(), QStringList { a });
 
     f.prompts.saveFiles << f.documents.path(QStringLiteral("report.htm"));
     whenShown<TformExport>([](TformExport *dialog) {
@@ -440,8 +421,7 @@ void TestMainSession::shutdownBoxLastsOneSearch()
     f.trigger(QStringLiteral("New session"));
     QVERIFY(!box->isChecked());
     QVERIFY(QFile::remove(autosave));
-    f.search();
-    QTest::qWait(100);
+    f.search(); // no countdown follows this one
     cancel.stop();
     QCOMPARE(countdowns, 1);
     QVERIFY(!QFile::exists(autosave));

@@ -9,6 +9,7 @@
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "TempTree.h"
 
@@ -420,37 +421,23 @@ void TestMenuBuilderForm::restoreDefault()
 
 namespace {
 
-struct Window
+struct Window : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
-
     explicit Window(const QByteArray &userMenu)
     {
-        platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("extension.ext"), utf16LeLines({ "Shipped 1 1", "One (*.ONE) 2 2" }));
         program.file(QStringLiteral("picture.ext"),
             utf16LeLines(
                 { "Photos (*.JPG;*.PNG) 1 2", "Raw 1 1", "Canon (*.CR2) 2 2", "Nikon (*.NEF) 2 2" }));
         program.file(QStringLiteral("music.ext"), utf16LeLines({ "MP3 (*.MP3) 1 2" }));
         data.file(QStringLiteral("extension.ext"), userMenu);
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        window = std::make_unique<TformName>(env);
+        open();
     }
 
     QStringList addMenu() const
     {
         QStringList captions;
-        for (QAction *a : window->addButton()->menu()->actions())
+        for (QAction *a : child<QToolButton>(QStringLiteral("addBtn"))->menu()->actions())
             captions << a->text();
         return captions;
     }
@@ -482,7 +469,7 @@ void TestMenuBuilderForm::addMenusFollowTheMode()
     Window w(utf16LeLines({ "Docs 1 1", "Text (*.TXT) 2 2", "Word (*.DOC) 2 2" }));
     auto *types = w.window->findChild<QPlainTextEdit *>(QStringLiteral("extMemo"));
     auto entry = [&](const QStringList &path) -> QAction * {
-        QMenu *menu = w.window->addButton()->menu();
+        QMenu *menu = w.child<QToolButton>(QStringLiteral("addBtn"))->menu();
         QAction *found = nullptr;
         for (const QString &caption : path) {
             found = nullptr;
@@ -501,24 +488,24 @@ void TestMenuBuilderForm::addMenusFollowTheMode()
     entry({ "Docs", "All" })->trigger();
     QCOMPARE(types->toPlainText(), QStringLiteral("*.DOC;*.DOC;*.TXT;*.DOC;"));
 
-    w.window->selectMode(smPicture);
+    w.searchPage()->selectMode(smPicture);
     QCOMPARE(w.addMenu(), (QStringList { "All", "Photos (*.JPG;*.PNG)", "Raw" }));
     types->clear();
     entry({ "All" })->trigger();
     QCOMPARE(types->toPlainText(), QStringLiteral("*.JPG;*.PNG;*.CR2;*.NEF;"));
 
-    w.window->selectMode(smMp3);
+    w.searchPage()->selectMode(smMp3);
     QCOMPARE(w.addMenu(), (QStringList { "All", "MP3 (*.MP3)" }));
-    w.window->selectMode(smSimilarName);
+    w.searchPage()->selectMode(smSimilarName);
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
 }
 
 void TestMenuBuilderForm::mainWindowMenusFollowTheBuilder()
 {
     Window w(utf16LeLines({ "Docs 1 1", "Text (*.TXT) 2 2" }));
-    QCOMPARE(w.window->menuBuilderAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QVERIFY(w.window->menuBuilderAction()->isEnabled());
-    QVERIFY(w.window->optionsAction()->isEnabled());
+    QCOMPARE(w.action(QStringLiteral("menuBuilderAct"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QVERIFY(w.action(QStringLiteral("menuBuilderAct"))->isEnabled());
+    QVERIFY(w.action(QStringLiteral("optionsAct"))->isEnabled());
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
 
     // Cancel leaves the file and the menu alone.

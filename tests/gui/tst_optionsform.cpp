@@ -6,6 +6,7 @@
 
 #include "FakePlatformServices.h"
 #include "FixedClock.h"
+#include "MainWindowFixture.h"
 #include "ScriptedPrompts.h"
 #include "TempTree.h"
 
@@ -28,30 +29,14 @@ using namespace brx;
 
 namespace {
 
-// One main window over fakes, with its own data and program folders.
-struct Fixture
+struct Fixture : MainWindowFixture
 {
-    TempTree data;
-    TempTree program;
-    FakePlatformServices platform;
-    ScriptedPrompts prompts;
-    FixedClock clock { QDate(2026, 12, 13) };
-    std::unique_ptr<TformName> window;
-
     // stored: the settings file the program finds at start, if any.
     explicit Fixture(const TApplicationOption *stored = nullptr)
     {
         if (stored)
             QVERIFY(stored->SaveToIni(settingsPath()));
-        platform.systemFolderList = QStringList {};
-        program.file(QStringLiteral("tada.wav"), "RIFF");
-        TMainWindowEnv env;
-        env.platform = &platform;
-        env.prompts = &prompts;
-        env.clock = &clock;
-        env.dataFolder = data.root();
-        env.programFolder = program.root();
-        window = std::make_unique<TformName>(env);
+        open();
     }
 
     QString settingsPath() const { return data.path(QLatin1String(SettingsFileName)); }
@@ -183,7 +168,7 @@ void TestOptionsForm::roundTripThroughTheIni()
     QCOMPARE(live.minFileSizeToSkip, 2 * GB);
 
     // The result window took the colours and the font.
-    QTreeView *list = f.window->resultWindow()->list();
+    QTreeView *list = f.resultWindow()->list();
     QCOMPARE(list->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(list->font().italic());
 
@@ -452,7 +437,7 @@ void TestOptionsForm::backgroundColourFromTheStart()
     stored.splitterColor = QColorToColor(pickedColor);
     Fixture f(&stored);
     QCOMPARE(f.window->palette().color(QPalette::Window), pickedColor);
-    QCOMPARE(f.window->resultWindow()->palette().color(QPalette::Window), pickedColor);
+    QCOMPARE(f.resultWindow()->palette().color(QPalette::Window), pickedColor);
 }
 
 QTEST_MAIN(TestOptionsForm)
