@@ -15,6 +15,7 @@
 #include "gui/results/saveToForm.h"
 #include "gui/results/undoForm.h"
 #include "gui/widgets/DatePicker.h"
+#include "results/ActionLock.h"
 #include "results/Info.h"
 #include "results/ResultListModel.h"
 #include "results/SessionLog.h"
@@ -224,6 +225,7 @@ private slots:
     void protectedFilesStayAndAreListed();
     void removeKeepsTheFiles();
     void moveAndUndo();
+    void heldLockStopsFileChanges();
 };
 
 void TestResultActions::toolBarAndEnabling()
@@ -734,6 +736,48 @@ void TestResultActions::moveAndUndo()
         QStringLiteral("Can't move %1 to %2: %2 exists")
             .arg(destination + QStringLiteral("song(2).mp3"), files[2]));
     QVERIFY(f.action("undoAct")->isEnabled());
+}
+
+// Another file action holds the lock: Delete, Move To and Undo Move say so and touch
+// nothing; Remove, which changes no file, still runs.
+void TestResultActions::heldLockStopsFileChanges()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "a/2", 2 }, { "b/2", 2 } });
+    f.log.AddMoveRecord({ files[2], f.tree.path(QStringLiteral("x/2")), 10, {},
+        f.log.Add(QStringLiteral("Move %1 to x").arg(files[2])) });
+    TActionLock other;
+    QVERIFY(other.TryAcquire());
+    f.mark({ 1, 3 });
+    f.form.updateAllAction();
+
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    fire(f.action("delCheckAct"));
+    onModal<TformSaveTo>([&](TformSaveTo *dialog) {
+        dialog->folderEdit()->setText(f.tree.folder(QStringLiteral("dest")));
+        dialog->okButton()->click();
+    });
+    fire(f.action("movetoAct"));
+    onModal<TformUndo>([&](TformUndo *dialog) {
+        dialog->selectAll(true);
+        dialog->undoButton()->click();
+    });
+    fire(f.action("undoAct"));
+    QStringList errors;
+    for (const auto &shown : f.prompts.shown)
+        if (shown.kind == QStringLiteral("error"))
+            errors << shown.text;
+    QCOMPARE(errors, QStringList(3, QLatin1String(ActionBusyText)));
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(f.paths(), files);
+    QVERIFY(f.platform.callsOf(QStringLiteral("moveToTrash")).isEmpty());
+
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    fire(f.action("RemFromListAct"));
+    QCOMPARE(f.paths(), (QStringList { files[0], files[2] }));
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestResultActions)
