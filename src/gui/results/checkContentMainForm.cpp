@@ -5,6 +5,7 @@
 #include "gui/results/ResultFilter.h"
 #include "gui/results/ResultMarking.h"
 #include "gui/results/ResultRowCommands.h"
+#include "gui/results/ResultView.h"
 #include "gui/widgets/TextBoxShortcutGuard.h"
 #include "results/Info.h"
 #include "results/Marking.h"
@@ -216,6 +217,38 @@ void TformCheckContentMain::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_resultView->applyViewMode();
+}
+
+// --- the view ---
+
+QTreeView *TformCheckContentMain::list() const
+{
+    return m_resultView->view();
+}
+
+void TformCheckContentMain::setPreviewsFolder(const QString &dataFolder, IThumbnailSource *source)
+{
+    m_resultView->setPreviewsFolder(dataFolder, source);
+}
+
+void TformCheckContentMain::resetPreviews()
+{
+    m_resultView->resetPreviews();
+}
+
+void TformCheckContentMain::stopPreviews()
+{
+    m_resultView->stopPreviews();
+}
+
+void TformCheckContentMain::clearSortIndicator()
+{
+    m_resultView->clearSortIndicator();
+}
+
+void TformCheckContentMain::RefreshPref()
+{
+    m_resultView->refreshPreferences();
 }
 
 void TformCheckContentMain::AutoHideColumns(quint8 mode)

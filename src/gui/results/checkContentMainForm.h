@@ -1,9 +1,7 @@
 #pragma once
 
 #include "gui/results/FileActionRunner.h"
-#include "gui/results/ResultView.h"
 #include "results/ResultCommands.h"
-#include "results/ResultList.h"
 
 #include <QWidget>
 
@@ -21,6 +19,7 @@ class TResultActions;
 class TResultFilter;
 class TResultMarking;
 class TResultRowCommands;
+class TResultView;
 struct TInfo;
 
 // The result window of "Step 2 : Process": "Perform Search" until the first
@@ -37,7 +36,7 @@ public:
     ~TformCheckContentMain() override;
 
     ResultListModel &model() const { return m_model; }
-    QTreeView *list() const { return m_resultView->view(); }
+    QTreeView *list() const;
 
     // "Perform Search" instead of the list, as before the first search.
     void showPerformSearch(bool show);
@@ -52,24 +51,21 @@ public:
     // store's file name is drawn now and kept; the file is made at the first
     // resetPreviews and deleted with this window). source: what makes the
     // thumbnails; null for the platform's.
-    void setPreviewsFolder(const QString &dataFolder, IThumbnailSource *source = nullptr)
-    {
-        m_resultView->setPreviewsFolder(dataFolder, source);
-    }
+    void setPreviewsFolder(const QString &dataFolder, IThumbnailSource *source = nullptr);
     // A search ended or a session was opened: the list takes the view mode
     // and row height of the settings, every row's icon and thumbnail are
     // looked up again, and the store starts empty.
-    void resetPreviews() { m_resultView->resetPreviews(); }
+    void resetPreviews();
     // Stops making thumbnails (a new session, closing).
-    void stopPreviews() { m_resultView->stopPreviews(); }
+    void stopPreviews();
     // Shows exactly the columns of the mode, and the marking rules that
     // read its keys (the Music and Picture sub-menus).
     void AutoHideColumns(quint8 mode);
     // Clears the header's sort indicator (a new search).
-    void clearSortIndicator() { m_resultView->clearSortIndicator(); }
+    void clearSortIndicator();
     // Applies the list preferences of the settings: group colours, font and
     // selection colour.
-    void RefreshPref() { m_resultView->refreshPreferences(); }
+    void RefreshPref();
 
     // --- state and statistics ---
     // The statistics the window shows; null shows zeros.
