@@ -200,7 +200,7 @@ bool TFileActionPass::aborted() const
     return m_env.aborted && m_env.aborted->load();
 }
 
-bool TFileActionPass::Step(int budget)
+bool TFileActionPass::Step(TStepBudget budget)
 {
     if (m_done)
         return true;
@@ -239,7 +239,7 @@ bool TFileActionPass::actsOn(const TResultNodeRec &rec) const
     return rec.isMarked() && (m_rules.actOnProtected || !rec.isDisabled());
 }
 
-bool TFileActionPass::walk(int &budget)
+bool TFileActionPass::walk(TStepBudget &budget)
 {
     TResultList &list = *m_env.list;
     while (m_next < list.count()) {
@@ -248,7 +248,7 @@ bool TFileActionPass::walk(int &budget)
             ++m_next;
             continue;
         }
-        if (actsOn(rec) && budget <= 0)
+        if (actsOn(rec) && budget.spent())
             return false;
         if (m_firstRow || rec.GroupId != m_previousGroup) {
             m_firstRow = false;
@@ -281,7 +281,7 @@ bool TFileActionPass::walk(int &budget)
             stop();
             return true;
         }
-        --budget;
+        budget.use();
         if (handleRow(m_next) == TRowOutcome::Stop) {
             stop();
             return true;

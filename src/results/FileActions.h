@@ -2,10 +2,12 @@
 
 #include "results/KeptCopy.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -86,11 +88,40 @@ struct TActionProgress
     QString path; // the file just handled; empty for Remove
 };
 
+// How much a step of a pass may do: at most a number of files and, when a
+// time is given, until that time is up, checked after each file (a step
+// always handles at least one file).
+class TStepBudget
+{
+public:
+    explicit TStepBudget(int files)
+        : m_files(files)
+    {
+    }
+    TStepBudget(std::chrono::milliseconds time, int files)
+        : m_files(files)
+        , m_deadline(time, Qt::PreciseTimer)
+    {
+    }
+    bool spent() const { return m_files <= 0 || (m_used > 0 && m_deadline.hasExpired()); }
+    void use()
+    {
+        --m_files;
+        ++m_used;
+    }
+
+private:
+    int m_files;
+    int m_used = 0;
+    QDeadlineTimer m_deadline { QDeadlineTimer::Forever };
+};
+
 // A file action over the marked rows, run in bounded steps so that a window
 // can drive it from a timer while its modal progress window shows (and the
 // command line from a loop), without ever letting events run inside it.
 //
-// Each Step handles at most budget files (rows passed over cost nothing) and
+// Each Step handles at most budget files (rows passed over cost nothing; a
+// window bounds a step by time as well) and
 // changes the list inside one list update: the rows of handled files go in
 // one batch at the end of a step (once the batch is large enough to be worth
 // moving the rest of the list for, and always at the end), so a view hears
@@ -110,7 +141,8 @@ public:
     TFileActionPass(const TFileActionPass &) = delete;
     TFileActionPass &operator=(const TFileActionPass &) = delete;
 
-    bool Step(int budget);
+    bool Step(int budget) { return Step(TStepBudget(budget)); }
+    bool Step(TStepBudget budget);
     // Runs the pass to its end (the command line).
     void Run(int budget = 4096);
 
@@ -173,7 +205,7 @@ protected:
     // a protected folder skipped (unless the rules say otherwise); Abort
     // where the rules say; every other row, one file of the budget, to
     // handleRow. The undo pass, which walks its entries, has its own walk.
-    virtual bool walk(int &budget);
+    virtual bool walk(TStepBudget &budget);
     // The hooks of the row walk; row is m_next. A question may apply the
     // batch of removals, which moves m_next and the row with it.
     virtual TGroupEntry enterGroup(int row);

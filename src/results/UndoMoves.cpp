@@ -94,16 +94,16 @@ QString TUndoPass::check(const TUndoEntry &entry, THeldFile &moved, THeldFile &o
     return {};
 }
 
-bool TUndoPass::walk(int &budget)
+bool TUndoPass::walk(TStepBudget &budget)
 {
     while (m_entry < m_entries.size()) {
-        if (budget <= 0)
+        if (budget.spent())
             return false;
         if (aborted()) {
             stop();
             return true;
         }
-        --budget;
+        budget.use();
         const TUndoEntry &entry = m_entries[m_entry++];
         if (!undo(entry))
             return true;

@@ -52,7 +52,7 @@ public:
     int LinesDeleted() const { return m_linesDeleted; }
 
 protected:
-    bool walk(int &budget) override;
+    bool walk(TStepBudget &budget) override;
 
 private:
     // Why the entry cannot be undone, or empty; holds what the move needs.

@@ -1,4 +1,5 @@
 #include "config/SearchCriteria.h"
+#include "gui/results/ResultRowCommands.h"
 #include "gui/results/checkContentMainForm.h"
 #include "results/Info.h"
 #include "results/ResultColumns.h"
@@ -44,6 +45,8 @@ struct Fixture
         form.showPerformSearch(false);
         form.updateAllAction();
     }
+    QAction *action(const char *name) const { return form.findChild<QAction *>(QLatin1String(name)); }
+    TResultRowCommands *rowCommands() const { return form.findChild<TResultRowCommands *>(); }
     QStringList paths() const
     {
         QStringList result;
@@ -95,11 +98,10 @@ void TestCheckContentMainForm::columnsFollowTheMode()
     QCOMPARE(used, view->viewport()->width());
     // Narrower, the column gives the width back, down to its starting width.
     f.form.resize(1400, 400);
-    QTest::qWait(20);
-    QCOMPARE(view->header()->sectionSize(columnOfTag(ctFolder)), folderBefore - 200);
+    QTRY_COMPARE(view->header()->sectionSize(columnOfTag(ctFolder)), folderBefore - 200);
     f.form.resize(600, 400);
-    QTest::qWait(20);
-    QCOMPARE(view->header()->sectionSize(columnOfTag(ctFolder)), 50 * view->fontMetrics().averageCharWidth());
+    QTRY_COMPARE(
+        view->header()->sectionSize(columnOfTag(ctFolder)), 50 * view->fontMetrics().averageCharWidth());
 }
 
 void TestCheckContentMainForm::headerClickSorts()
@@ -136,28 +138,28 @@ void TestCheckContentMainForm::headerClickSorts()
 void TestCheckContentMainForm::findNext()
 {
     Fixture f;
-    QVERIFY(!f.form.findNextAction()->isEnabled());
+    QVERIFY(!f.action("findNextAct")->isEnabled());
     f.fill(
         { { "/x/Alpha.txt", 1, 1 }, { "/y/beta.txt", 1, 1 }, { "/z/alphabet.txt", 1, 2 }, { "/w/q", 1, 2 } });
-    QVERIFY(f.form.findNextAction()->isEnabled());
-    QVERIFY(f.form.findAction()->isEnabled());
-    QCOMPARE(f.form.findNextAction()->shortcut(), QKeySequence(Qt::Key_F3));
-    QCOMPARE(f.form.findAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QVERIFY(f.action("findNextAct")->isEnabled());
+    QVERIFY(f.action("findAct")->isEnabled());
+    QCOMPARE(f.action("findNextAct")->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(f.action("findAct")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
 
-    f.form.setFindText(QStringLiteral("ALPHA"), fdForward);
-    QVERIFY(f.form.FindNext()); // no focus yet: from the first row
+    f.rowCommands()->setFindText(QStringLiteral("ALPHA"), fdForward);
+    QVERIFY(f.rowCommands()->findNext()); // no focus yet: from the first row
     QCOMPARE(f.form.list()->currentIndex().row(), 0);
-    QVERIFY(f.form.FindNext());
+    QVERIFY(f.rowCommands()->findNext());
     QCOMPARE(f.form.list()->currentIndex().row(), 2);
-    QVERIFY(!f.form.FindNext()); // no wrap-around
+    QVERIFY(!f.rowCommands()->findNext()); // no wrap-around
     QCOMPARE(f.prompts.texts(), QStringList { "\"ALPHA\" not Found" });
     QCOMPARE(f.form.list()->currentIndex().row(), 2);
 
-    f.form.setFindText(QStringLiteral("beta"), fdBackward);
-    QVERIFY(f.form.FindNext());
+    f.rowCommands()->setFindText(QStringLiteral("beta"), fdBackward);
+    QVERIFY(f.rowCommands()->findNext());
     QCOMPARE(f.form.list()->currentIndex().row(), 1);
-    f.form.setFindText(QString(), fdForward);
-    QVERIFY(!f.form.FindNext());
+    f.rowCommands()->setFindText(QString(), fdForward);
+    QVERIFY(!f.rowCommands()->findNext());
     QCOMPARE(f.prompts.texts().last(), QStringLiteral("\"\" not Found"));
 }
 
@@ -167,18 +169,18 @@ void TestCheckContentMainForm::copyAndOpen()
     TempTree tree;
     const QString existing = tree.file(QStringLiteral("sub/here.txt"), "x");
     f.fill({ { existing, 1, 1 }, { "/gone/missing.txt", 1, 1 } });
-    QVERIFY(!f.form.copyFileNameAction()->isEnabled()); // no focused row
+    QVERIFY(!f.action("copyFileNameAct")->isEnabled()); // no focused row
     f.form.list()->setCurrentIndex(f.model.index(0, 0));
-    QVERIFY(f.form.copyFileNameAction()->isEnabled());
-    QCOMPARE(f.form.copyFileNameAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QCOMPARE(f.form.copyFolderNameAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-    QAction *openFolder = f.form.findChild<QAction *>(QStringLiteral("openFolderAct"));
+    QVERIFY(f.action("copyFileNameAct")->isEnabled());
+    QCOMPARE(f.action("copyFileNameAct")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QCOMPARE(f.action("copyFolderNameAct")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    QAction *openFolder = f.action("openFolderAct");
     QCOMPARE(openFolder->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     openFolder->trigger();
     QCOMPARE(f.platform.callsOf(QStringLiteral("revealInFileManager")).size(), 1);
-    f.form.copyFileNameAction()->trigger();
+    f.action("copyFileNameAct")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), existing);
-    f.form.copyFolderNameAction()->trigger();
+    f.action("copyFolderNameAct")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), tree.path(QStringLiteral("sub/")));
 
     QTest::keyClick(f.form.list(), Qt::Key_Return);
@@ -186,12 +188,12 @@ void TestCheckContentMainForm::copyAndOpen()
     QCOMPARE(f.platform.callsOf(QStringLiteral("openWithShell")).first().path, existing);
 
     f.form.list()->setCurrentIndex(f.model.index(1, 0));
-    f.form.OpenFocused();
+    f.rowCommands()->openFocused();
     QCOMPARE(f.prompts.texts(), QStringList { "/gone/missing.txt\ncould not be found" });
     QCOMPARE(f.platform.callsOf(QStringLiteral("openWithShell")).size(), 1);
 
     QStringList menu;
-    for (QAction *action : f.form.rowMenu()->actions())
+    for (QAction *action : f.form.findChild<QMenu *>(QStringLiteral("rowMenu"))->actions())
         menu << action->text();
     QCOMPARE(menu,
         (QStringList { "Open...", "Open Containing Folder...", "", "Mark / unmark selected  (Spacebar)",

@@ -4,6 +4,9 @@
 #include "gui/main/fileSearchForm.h"
 #include "gui/main/mainForm.h"
 #include "gui/main/processingListForm.h"
+#include "gui/results/FileActionRunner.h"
+#include "gui/results/ResultFilter.h"
+#include "gui/results/ResultMarking.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/results/conditionsForm.h"
 #include "results/Marking.h"
@@ -442,22 +445,22 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     QCOMPARE(result->model().rowCount(), 4);
 
     // A filter that hides the .dat group, and an Advanced Marking setting.
-    TformFilter *filter = result->filterForm();
+    TformFilter *filter = result->findChild<TResultFilter *>()->filterForm();
     filter->useExtensionBox()->setChecked(true);
     QVERIFY(filter->checkExtension(QStringLiteral("txt")));
     QTimer::singleShot(0, filter->okButton(), &QPushButton::click);
-    result->configureFilter();
-    QVERIFY(result->isFilterOn());
+    result->findChild<TResultFilter *>()->configure();
+    QVERIFY(result->findChild<TResultFilter *>()->isOn());
     int hidden = 0;
     for (int row = 0; row < 4; ++row)
         hidden += result->list()->isRowHidden(row, {}) ? 1 : 0;
     QCOMPARE(hidden, 2);
-    result->checkingEngineForm()->useSizeBox()->setChecked(true);
+    result->findChild<TResultMarking *>()->checkingEngineForm()->useSizeBox()->setChecked(true);
 
     // "Delete" changes the session.
-    result->AutoMarkClick(amOlder);
+    result->findChild<TResultMarking *>()->autoMark(amOlder);
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
-    result->delCheckActExecute();
+    result->findChild<TFileActionRunner *>()->deleteMarked();
     QCOMPARE(result->model().rowCount(), 2); // the single row of the txt group goes too
     QCOMPARE(w.info().DeletedFile, 1);
     QCOMPARE(w.counters().DeletedFiles(), qint64(1));
@@ -465,9 +468,9 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     // A search starts with every group shown; a new session with new windows.
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     w.NewSession(true, false);
-    QVERIFY(!result->isFilterOn());
-    QVERIFY(!result->checkingEngineForm()->useSizeBox()->isChecked());
-    QVERIFY(!result->filterForm()->useExtensionBox()->isChecked());
+    QVERIFY(!result->findChild<TResultFilter *>()->isOn());
+    QVERIFY(!result->findChild<TResultMarking *>()->checkingEngineForm()->useSizeBox()->isChecked());
+    QVERIFY(!result->findChild<TResultFilter *>()->filterForm()->useExtensionBox()->isChecked());
 }
 
 // The result window's keys work wherever the focus is while "Step 2 :
@@ -495,9 +498,11 @@ void TestMainForm::resultKeysWhileProcessShows()
 
     auto *toggle = result->findChild<QAction *>(QStringLiteral("toggleSelAct"));
     QVERIFY(toggle);
-    const QList<std::pair<QAction *, QKeyCombination>> keys { { result->deleteAction(), Qt::Key_Delete },
-        { result->findAction(), Qt::CTRL | Qt::Key_F }, { result->findNextAction(), Qt::Key_F3 },
-        { toggle, Qt::Key_Space } };
+    const QList<std::pair<QAction *, QKeyCombination>> keys {
+        { result->findChild<QAction *>(QStringLiteral("delCheckAct")), Qt::Key_Delete },
+        { result->findChild<QAction *>(QStringLiteral("findAct")), Qt::CTRL | Qt::Key_F },
+        { result->findChild<QAction *>(QStringLiteral("findNextAct")), Qt::Key_F3 }, { toggle, Qt::Key_Space }
+    };
     // Whatever a command opens is closed again at once.
     QTimer closer;
     connect(&closer, &QTimer::timeout, [] {

@@ -4,6 +4,9 @@
 #include "config/ApplicationOption.h"
 #include "config/DateTime.h"
 #include "config/SearchCriteria.h"
+#include "gui/results/FileActionRunner.h"
+#include "gui/results/ResultFilter.h"
+#include "gui/results/ResultMarking.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/results/conditionsForm.h"
 #include "gui/results/errorForm.h"
@@ -12,6 +15,7 @@
 #include "gui/results/saveToForm.h"
 #include "gui/results/undoForm.h"
 #include "gui/widgets/DatePicker.h"
+#include "results/ActionLock.h"
 #include "results/Info.h"
 #include "results/ResultListModel.h"
 #include "results/SessionLog.h"
@@ -138,6 +142,12 @@ struct Fixture
             result << rec.Path;
         return result;
     }
+    QAction *action(const char *name) const { return form.findChild<QAction *>(QLatin1String(name)); }
+    QMenu *menu(const char *name) const { return form.findChild<QMenu *>(QLatin1String(name)); }
+    QToolButton *button(const char *name) const { return form.findChild<QToolButton *>(QLatin1String(name)); }
+    TResultMarking *marking() const { return form.findChild<TResultMarking *>(); }
+    TResultFilter *filter() const { return form.findChild<TResultFilter *>(); }
+    TFileActionRunner *runner() const { return form.findChild<TFileActionRunner *>(); }
     QList<int> marked() const
     {
         QList<int> result;
@@ -215,6 +225,7 @@ private slots:
     void protectedFilesStayAndAreListed();
     void removeKeepsTheFiles();
     void moveAndUndo();
+    void heldLockStopsFileChanges();
 };
 
 void TestResultActions::toolBarAndEnabling()
@@ -228,80 +239,81 @@ void TestResultActions::toolBarAndEnabling()
         QKeySequence key;
     };
     const Expected expected[] = {
-        { f.form.checkAction(), "Mark", "Auto mark", {} },
-        { f.form.removeAction(), "Remove", "Remove marked files from list (actual file not deleted)",
+        { f.action("cCheckAct"), "Mark", "Auto mark", {} },
+        { f.action("RemFromListAct"), "Remove", "Remove marked files from list (actual file not deleted)",
             QKeySequence(Qt::CTRL | Qt::Key_Q) },
-        { f.form.deleteAction(), "Delete", "Delete marked files", QKeySequence(Qt::Key_Delete) },
-        { f.form.moveAction(), "Move To", "Move marked files", {} },
-        { f.form.undoAction(), "Undo Move", "Undo moved files", {} },
+        { f.action("delCheckAct"), "Delete", "Delete marked files", QKeySequence(Qt::Key_Delete) },
+        { f.action("movetoAct"), "Move To", "Move marked files", {} },
+        { f.action("undoAct"), "Undo Move", "Undo moved files", {} },
     };
     for (const Expected &e : expected) {
         QCOMPARE(e.action->text(), QLatin1String(e.caption));
         QCOMPARE(e.action->toolTip(), QLatin1String(e.hint));
         QCOMPARE(e.action->shortcut(), e.key);
         QVERIFY2(!e.action->isEnabled(), e.caption); // an empty list
-        const QList<QToolButton *> buttons = f.form.toolBar()->findChildren<QToolButton *>();
+        const QList<QToolButton *> buttons
+            = f.form.findChild<QToolBar *>(QStringLiteral("actionToolBar"))->findChildren<QToolButton *>();
         QVERIFY(std::any_of(buttons.begin(), buttons.end(),
             [&e](QToolButton *button) { return button->defaultAction() == e.action; }));
     }
     // A screen reader finds the menus under their buttons.
-    for (QToolButton *button : { f.form.markButton(), f.form.filterButton() }) {
+    for (QToolButton *button : { f.button("markButton"), f.button("filterButton") }) {
         QVERIFY(button && button->menu());
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible);
         QCOMPARE(accessible->childCount(), 1);
         QCOMPARE(accessible->child(0)->object(), button->menu());
     }
-    QCOMPARE(captions(f.form.autoMarkPopup()),
+    QCOMPARE(captions(f.menu("AutoMarkPopup")),
         (QStringList { "All", "None", "Invert", "", "By folder, type, etc...", "", "General", "Music",
             "Picture", "", "Same folder as selected..." }));
-    QVERIFY(!f.form.musicMenu()->menuAction()->isVisible());
-    QVERIFY(!f.form.pictureMenu()->menuAction()->isVisible());
+    QVERIFY(!f.menu("musicMenu")->menuAction()->isVisible());
+    QVERIFY(!f.menu("pictureMenu")->menuAction()->isVisible());
     f.form.AutoHideColumns(smMp3);
-    QVERIFY(f.form.musicMenu()->menuAction()->isVisible());
-    QVERIFY(!f.form.pictureMenu()->menuAction()->isVisible());
+    QVERIFY(f.menu("musicMenu")->menuAction()->isVisible());
+    QVERIFY(!f.menu("pictureMenu")->menuAction()->isVisible());
     f.form.AutoHideColumns(smPicture);
-    QVERIFY(!f.form.musicMenu()->menuAction()->isVisible());
-    QVERIFY(f.form.pictureMenu()->menuAction()->isVisible());
+    QVERIFY(!f.menu("musicMenu")->menuAction()->isVisible());
+    QVERIFY(f.menu("pictureMenu")->menuAction()->isVisible());
 
     f.rows({ { "/a/1", 10, 1 }, { "/b/1", 10, 1 } });
-    QVERIFY(f.form.checkAction()->isEnabled());
-    QVERIFY(f.form.filterAction()->isEnabled());
-    QVERIFY(!f.form.deleteAction()->isEnabled());
+    QVERIFY(f.action("cCheckAct")->isEnabled());
+    QVERIFY(f.action("filterAct")->isEnabled());
+    QVERIFY(!f.action("delCheckAct")->isEnabled());
     f.mark({ 1 });
-    for (QAction *action : { f.form.deleteAction(), f.form.removeAction(), f.form.moveAction() })
+    for (QAction *action : { f.action("delCheckAct"), f.action("RemFromListAct"), f.action("movetoAct") })
         QVERIFY(action->isEnabled());
-    QVERIFY(!f.form.undoAction()->isEnabled());
+    QVERIFY(!f.action("undoAct")->isEnabled());
     f.log.AddMoveRecord({ QStringLiteral("/a/x"), QStringLiteral("/b/x"), 10, {},
         f.log.Add(QStringLiteral("Move /a/x to /b/x")) });
     f.form.updateAllAction();
-    QVERIFY(f.form.undoAction()->isEnabled());
+    QVERIFY(f.action("undoAct")->isEnabled());
     // The row menu's same-folder entry follows the focus.
-    QVERIFY(!f.form.markSameFolderAction()->isEnabled());
+    QVERIFY(!f.action("markSameFolderAct")->isEnabled());
     f.form.list()->setCurrentIndex(f.model.index(0, 0));
-    QVERIFY(f.form.markSameFolderAction()->isEnabled());
+    QVERIFY(f.action("markSameFolderAct")->isEnabled());
 }
 
 void TestResultActions::markMenuRules()
 {
     Fixture f;
     f.rows({ { "/a/1", 10, 1 }, { "/b/1", 30, 1 }, { "/c/1", 20, 1 }, { "/a/2", 5, 2 }, { "/b/2", 7, 2 } });
-    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller")));
+    fire(menuEntry(f.menu("AutoMarkPopup"), QStringLiteral("Smaller")));
     QCOMPARE(f.marked(), (QList<int> { 0, 2, 3 })); // the biggest of each group stays
     QCOMPARE(f.form.markCounterText(), QStringLiteral("Marked : 3 of 5 files [35 Byte]"));
-    QVERIFY(f.form.deleteAction()->isEnabled());
-    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Invert")));
+    QVERIFY(f.action("delCheckAct")->isEnabled());
+    fire(menuEntry(f.menu("AutoMarkPopup"), QStringLiteral("Invert")));
     QCOMPARE(f.marked(), (QList<int> { 1, 4 }));
-    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("None")));
+    fire(menuEntry(f.menu("AutoMarkPopup"), QStringLiteral("None")));
     QVERIFY(f.marked().isEmpty());
-    QVERIFY(!f.form.deleteAction()->isEnabled());
+    QVERIFY(!f.action("delCheckAct")->isEnabled());
 }
 
 void TestResultActions::sameFolderDialog()
 {
     Fixture f;
     f.rows({ { "/a/1", 10, 1 }, { "/b/1", 10, 1 }, { "/a/2", 5, 2 }, { "/a/x/2", 5, 2 } });
-    f.form.MarkSameFolder();
+    f.marking()->markSameFolder({});
     QCOMPARE(f.prompts.texts(), QStringList { "Select at least a file" });
 
     f.form.list()->setCurrentIndex(f.model.index(0, 0));
@@ -320,7 +332,7 @@ void TestResultActions::sameFolderDialog()
         dialog->actionGroup()->button(fmMarkMatched)->setChecked(true);
         dialog->markExceptOneButton()->click();
     });
-    fire(f.form.markSameFolderAction());
+    fire(f.action("markSameFolderAct"));
     QCOMPARE(shownFolders, QStringList { "/a/" });
     QVERIFY(stayedOpen);
     QCOMPARE(f.prompts.texts().last(), QStringLiteral("Please select a folder first"));
@@ -374,7 +386,7 @@ void TestResultActions::advancedMarkingChecks()
         dialog->actionGroup()->button(2)->setChecked(true); // Mark matched
         dialog->markButton()->click();
     });
-    f.form.AutoMarkClick(amAdvanced);
+    f.marking()->autoMark(amAdvanced);
     QCOMPARE(messages,
         (QStringList { "You need to select at least a criteria", "You need to select at least a folder",
             "You need to select at least an extension" }));
@@ -390,10 +402,10 @@ void TestResultActions::advancedMarkingChecks()
         QVERIFY(!dialog->useSizeBox()->isChecked());
         dialog->reject();
     });
-    f.form.AutoMarkClick(amAdvanced);
+    f.marking()->autoMark(amAdvanced);
     QCOMPARE(f.marked(), (QList<int> { 0, 1, 2 }));
     f.form.resetMarkingWindows();
-    QVERIFY(!f.form.checkingEngineForm()->useSizeBox()->isChecked());
+    QVERIFY(!f.marking()->checkingEngineForm()->useSizeBox()->isChecked());
 }
 
 // "Custom" dates: the user picks the days, the bounds keep the time of day
@@ -416,7 +428,7 @@ void TestResultActions::customDatesKeepTheirTimeOfDay()
     f.load(std::move(batch));
 
     const QDateTime before = QDateTime::currentDateTime();
-    TformCheckingEngine *window = f.form.checkingEngineForm();
+    TformCheckingEngine *window = f.marking()->checkingEngineForm();
     const QDateTime after = QDateTime::currentDateTime();
     for (DatePicker *picker : { window->fromEdit(), window->toEdit() })
         QVERIFY(picker->value() >= before && picker->value() <= after);
@@ -438,7 +450,7 @@ void TestResultActions::customDatesKeepTheirTimeOfDay()
             dialog->toEdit()->setDate(to);
             dialog->markButton()->click(); // "Mark matched, unmark others"
         });
-        f.form.AutoMarkClick(amAdvanced);
+        f.marking()->autoMark(amAdvanced);
         QCOMPARE(window->conditions().From, toDateTime(QDateTime(from, QTime(9, 30))));
         QCOMPARE(window->conditions().To, toDateTime(QDateTime(to, QTime(9, 30))));
         QCOMPARE(f.marked(), marked);
@@ -449,10 +461,10 @@ void TestResultActions::filterButtonStates()
 {
     Fixture f;
     f.rows({ { "/a/1.mp3", 10, 1 }, { "/b/1.wav", 10, 1 }, { "/a/2.txt", 5, 2 }, { "/b/2.txt", 5, 2 } });
-    QToolButton *button = f.form.filterButton();
+    QToolButton *button = f.button("filterButton");
     QVERIFY(button);
-    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
-    QCOMPARE(captions(f.form.filterMenu()), (QStringList { "Configure...", "Activate" }));
+    QCOMPARE(f.action("filterAct")->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
+    QCOMPARE(captions(f.menu("filterMenu")), (QStringList { "Configure...", "Activate" }));
     QVERIFY(!button->font().bold());
 
     onModal<TformFilter>([&](TformFilter *dialog) {
@@ -463,32 +475,32 @@ void TestResultActions::filterButtonStates()
         QVERIFY(dialog->checkExtension(QStringLiteral("mp3")));
         dialog->okButton()->click();
     });
-    fire(f.form.filterConfigureAction());
-    QVERIFY(f.form.isFilterOn());
-    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is on)"));
-    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
+    fire(f.action("Define1"));
+    QVERIFY(f.filter()->isOn());
+    QCOMPARE(f.action("filterAct")->toolTip(), QStringLiteral("Filter shown groups (filter is on)"));
+    QCOMPARE(f.action("On1")->text(), QStringLiteral("Deactivate"));
     QVERIFY(button->font().bold());
     QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::red));
     // The MP3 group shows with both rows, the other group is hidden.
     QVERIFY(!f.form.list()->isRowHidden(0, {}) && !f.form.list()->isRowHidden(1, {}));
     QVERIFY(f.form.list()->isRowHidden(2, {}) && f.form.list()->isRowHidden(3, {}));
     // "All" leaves the hidden group alone.
-    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("All")));
+    fire(menuEntry(f.menu("AutoMarkPopup"), QStringLiteral("All")));
     QCOMPARE(f.marked(), (QList<int> { 0, 1 }));
 
-    fire(f.form.filterToggleAction());
-    QVERIFY(!f.form.isFilterOn());
-    QCOMPARE(f.form.filterAction()->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
-    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Activate"));
+    fire(f.action("On1"));
+    QVERIFY(!f.filter()->isOn());
+    QCOMPARE(f.action("filterAct")->toolTip(), QStringLiteral("Filter shown groups (filter is off)"));
+    QCOMPARE(f.action("On1")->text(), QStringLiteral("Activate"));
     QVERIFY(!button->font().bold());
     for (int row = 0; row < 4; ++row)
         QVERIFY(!f.form.list()->isRowHidden(row, {}));
     // "Activate" again uses the kept settings without asking.
-    fire(f.form.filterToggleAction());
-    QVERIFY(f.form.isFilterOn());
+    fire(f.action("On1"));
+    QVERIFY(f.filter()->isOn());
     QVERIFY(f.form.list()->isRowHidden(2, {}));
     f.form.deactivateFilter();
-    QVERIFY(!f.form.isFilterOn());
+    QVERIFY(!f.filter()->isOn());
     QVERIFY(!f.form.list()->isRowHidden(2, {}));
 }
 
@@ -511,11 +523,11 @@ void TestResultActions::activateWithNothingConfigured()
         }
     });
     watch.start();
-    fire(f.form.filterToggleAction());
+    fire(f.action("On1"));
     watch.stop();
     QVERIFY(!windowShown);
-    QVERIFY(f.form.isFilterOn());
-    QCOMPARE(f.form.filterToggleAction()->text(), QStringLiteral("Deactivate"));
+    QVERIFY(f.filter()->isOn());
+    QCOMPARE(f.action("On1")->text(), QStringLiteral("Deactivate"));
     QCOMPARE(f.paths(), (QStringList { "/a/1.mp3", "/b/1.wav", "/a/3.txt", "/b/3.txt" }));
     for (int row = 0; row < 4; ++row)
         QVERIFY(!f.form.list()->isRowHidden(row, {}));
@@ -533,7 +545,7 @@ void TestResultActions::deleteRemovesExactlyTheMarkedRows()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Deleting Files.."));
         QVERIFY(dialog->isModal());
     });
-    fire(f.form.deleteAction());
+    fire(f.action("delCheckAct"));
     QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to delete marked item ?" });
     QVERIFY(f.prompts.unanswered().isEmpty());
     const QList<int> gone { 1, 2, 4 };
@@ -544,14 +556,14 @@ void TestResultActions::deleteRemovesExactlyTheMarkedRows()
     QCOMPARE(f.paths(), left);
     QCOMPARE(f.sessionModified, 1);
     QCOMPARE(f.info.DeletedFile, 3);
-    QVERIFY(f.form.lastErrors().isEmpty());
-    QVERIFY(!f.form.deleteAction()->isEnabled());
+    QVERIFY(f.runner()->lastErrors().isEmpty());
+    QVERIFY(!f.action("delCheckAct")->isEnabled());
     QVERIFY(f.log.Lines().last().endsWith(files[4] + QStringLiteral(" to recycle bin")));
 
     // Answering No deletes nothing.
     f.mark({ 1 });
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
-    f.form.delCheckActExecute();
+    f.runner()->deleteMarked();
     QVERIFY(QFileInfo::exists(files[3]));
     QCOMPARE(f.paths().size(), 4);
 }
@@ -564,9 +576,9 @@ void TestResultActions::abortStopsADeletion()
         for (int copy = 0; copy < 3; ++copy)
             rows.append({ QStringLiteral("g%1/f%2").arg(group).arg(copy), group + 1 });
     const QStringList files = f.files(rows);
-    fire(menuEntry(f.form.autoMarkPopup(), QStringLiteral("Smaller"))); // keeps the first of equal sizes
+    fire(menuEntry(f.menu("AutoMarkPopup"), QStringLiteral("Smaller"))); // keeps the first of equal sizes
     QCOMPARE(f.marked().size(), 40);
-    f.form.setStepBudget(1);
+    f.runner()->setStepFileLimit(1);
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
     onModal<TformDeleteProgress>([&](TformDeleteProgress *dialog) {
         auto *poll = new QTimer(dialog);
@@ -579,7 +591,7 @@ void TestResultActions::abortStopsADeletion()
         });
         poll->start();
     });
-    fire(f.form.deleteAction());
+    fire(f.action("delCheckAct"));
     int deleted = 0;
     for (int i = 0; i < files.size(); ++i) {
         if (!QFileInfo::exists(files[i])) {
@@ -610,7 +622,7 @@ void TestResultActions::deleteErrorsShowOnce()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Error"));
         dialog->reject();
     });
-    fire(f.form.deleteAction());
+    fire(f.action("delCheckAct"));
     QCOMPARE(errorWindows, 1);
     QCOMPARE(errorText,
         QStringLiteral("Can't delete %1: Input/output error\nCan't delete %2: Input/output error")
@@ -634,7 +646,7 @@ void TestResultActions::protectedFilesStayAndAreListed()
         errorText = dialog->text();
         dialog->reject();
     });
-    fire(f.form.deleteAction());
+    fire(f.action("delCheckAct"));
     QCOMPARE(errorText, files[0] + QStringLiteral(": in a protected folder"));
     QVERIFY(QFileInfo::exists(files[0]));
     QVERIFY(!QFileInfo::exists(files[3]));
@@ -646,7 +658,7 @@ void TestResultActions::removeKeepsTheFiles()
     const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 } });
     f.mark({ 0, 2 });
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, true };
-    fire(f.form.removeAction());
+    fire(f.action("RemFromListAct"));
     QCOMPARE(f.prompts.texts(), QStringList { "Are you sure to remove marked item ?" });
     QVERIFY(!f.options.isConfRemItem); // "Always answer Yes"
     QCOMPARE(f.paths(), QStringList { files[1] });
@@ -679,7 +691,7 @@ void TestResultActions::moveAndUndo()
         QCOMPARE(dialog->conflictGroup()->checkedId(), int(mcAutoResolve));
         dialog->okButton()->click();
     });
-    fire(f.form.moveAction());
+    fire(f.action("movetoAct"));
     QCOMPARE(checks,
         (QStringList { "Please select folder first",
             QStringLiteral("Folder %1 does not exist").arg(f.tree.path(QStringLiteral("nowhere"))) }));
@@ -689,7 +701,7 @@ void TestResultActions::moveAndUndo()
     QVERIFY(QFileInfo::exists(destination + QStringLiteral("song(1).mp3")));
     QVERIFY(QFileInfo::exists(destination + QStringLiteral("song(2).mp3")));
     QCOMPARE(f.paths(), QStringList { files[0] });
-    QVERIFY(f.form.undoAction()->isEnabled());
+    QVERIFY(f.action("undoAct")->isEnabled());
 
     // Undo: nothing selected is refused; then the first move goes back.
     QString noSelection;
@@ -701,12 +713,12 @@ void TestResultActions::moveAndUndo()
         dialog->list()->topLevelItem(0)->setSelected(true);
         dialog->undoButton()->click();
     });
-    fire(f.form.undoAction());
+    fire(f.action("undoAct"));
     QCOMPARE(noSelection, QStringLiteral("You need to select item"));
     QVERIFY(QFileInfo::exists(files[1]));
     QVERIFY(!QFileInfo::exists(destination + QStringLiteral("song(1).mp3")));
     QCOMPARE(f.logStored, 1);
-    QVERIFY(f.form.undoAction()->isEnabled()); // one move is left
+    QVERIFY(f.action("undoAct")->isEnabled()); // one move is left
 
     // An origin taken again in the meantime: the undo fails and says so.
     f.tree.file(QStringLiteral("c/song.mp3"), "new file");
@@ -719,11 +731,53 @@ void TestResultActions::moveAndUndo()
         dialog->selectAll(true);
         dialog->undoButton()->click();
     });
-    fire(f.form.undoAction());
+    fire(f.action("undoAct"));
     QCOMPARE(error,
         QStringLiteral("Can't move %1 to %2: %2 exists")
             .arg(destination + QStringLiteral("song(2).mp3"), files[2]));
-    QVERIFY(f.form.undoAction()->isEnabled());
+    QVERIFY(f.action("undoAct")->isEnabled());
+}
+
+// Another file action holds the lock: Delete, Move To and Undo Move say so and touch
+// nothing; Remove, which changes no file, still runs.
+void TestResultActions::heldLockStopsFileChanges()
+{
+    Fixture f;
+    const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "a/2", 2 }, { "b/2", 2 } });
+    f.log.AddMoveRecord({ files[2], f.tree.path(QStringLiteral("x/2")), 10, {},
+        f.log.Add(QStringLiteral("Move %1 to x").arg(files[2])) });
+    TActionLock other;
+    QVERIFY(other.TryAcquire());
+    f.mark({ 1, 3 });
+    f.form.updateAllAction();
+
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    fire(f.action("delCheckAct"));
+    onModal<TformSaveTo>([&](TformSaveTo *dialog) {
+        dialog->folderEdit()->setText(f.tree.folder(QStringLiteral("dest")));
+        dialog->okButton()->click();
+    });
+    fire(f.action("movetoAct"));
+    onModal<TformUndo>([&](TformUndo *dialog) {
+        dialog->selectAll(true);
+        dialog->undoButton()->click();
+    });
+    fire(f.action("undoAct"));
+    QStringList errors;
+    for (const auto &shown : f.prompts.shown)
+        if (shown.kind == QStringLiteral("error"))
+            errors << shown.text;
+    QCOMPARE(errors, QStringList(3, QLatin1String(ActionBusyText)));
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(f.paths(), files);
+    QVERIFY(f.platform.callsOf(QStringLiteral("moveToTrash")).isEmpty());
+
+    f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+    fire(f.action("RemFromListAct"));
+    QCOMPARE(f.paths(), (QStringList { files[0], files[2] }));
+    for (const QString &file : files)
+        QVERIFY(QFileInfo::exists(file));
 }
 
 QTEST_MAIN(TestResultActions)

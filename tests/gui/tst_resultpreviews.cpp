@@ -1,4 +1,5 @@
 #include "config/ApplicationOption.h"
+#include "gui/results/ResultView.h"
 #include "gui/results/checkContentMainForm.h"
 #include "gui/results/previewsWidget.h"
 #include "results/Info.h"
@@ -94,6 +95,12 @@ struct Fixture
         form.setInfo(&info);
         form.setPreviewsFolder(data.path(), source);
     }
+    TResultView *resultView() const { return form.findChild<TResultView *>(); }
+    // The Name column's delegate, which the view holds.
+    TNameCellDelegate *nameDelegate() const
+    {
+        return qobject_cast<TNameCellDelegate *>(form.list()->itemDelegateForColumn(0));
+    }
     ~Fixture()
     {
         // The worker stops before a gated source goes.
@@ -178,16 +185,17 @@ private slots:
 void TestResultPreviews::viewMenuSetsModeAndRowHeight()
 {
     Fixture f(nullptr, vmThumbnail);
-    QAction *view = f.form.viewAction();
+    QAction *view = f.form.findChild<QAction *>(QStringLiteral("viewAct"));
     QCOMPARE(view->text(), QStringLiteral("List View"));
     QCOMPARE(view->toolTip(), QStringLiteral("List view mode"));
     QVERIFY(!view->isEnabled()); // no rows yet
-    QVERIFY(f.form.viewButton()->menu() == f.form.viewPopup());
+    QVERIFY(f.form.findChild<QToolButton *>(QStringLiteral("ViewsBtn"))->menu()
+        == f.form.findChild<QMenu *>(QStringLiteral("ViewPopup")));
 
     f.fill(numbered(QStringLiteral("/nowhere"), 6));
     f.show();
     QVERIFY(view->isEnabled());
-    const QList<QAction *> items = f.form.viewPopup()->actions();
+    const QList<QAction *> items = f.form.findChild<QMenu *>(QStringLiteral("ViewPopup"))->actions();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0]->text(), QStringLiteral("Text Only"));
     QCOMPARE(items[1]->text(), QStringLiteral("Icon"));
@@ -204,8 +212,8 @@ void TestResultPreviews::viewMenuSetsModeAndRowHeight()
         f.view()->setCurrentIndex(f.model.index(4, 0));
         items[c.item]->trigger();
         QCOMPARE(f.options.viewMode, quint8(c.item));
-        QCOMPARE(f.form.viewMode(), quint8(c.item));
-        QCOMPARE(f.form.previews()->ViewMode(), quint8(c.item));
+        QCOMPARE(f.resultView()->viewMode(), quint8(c.item));
+        QCOMPARE(f.resultView()->previews()->ViewMode(), quint8(c.item));
         QVERIFY(items[c.item]->isChecked());
         QCoreApplication::processEvents();
         const int height = RowHeightForViewMode(quint8(c.item), letterW);
@@ -242,7 +250,7 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
     for (int row = onScreen; row >= 0; --row)
         if (paths[row] != taken)
             expected << paths[row];
-    QCOMPARE(f.form.previews()->Queue().Pending(), expected);
+    QCOMPARE(f.resultView()->previews()->Queue().Pending(), expected);
     for (int row = 0; row <= onScreen; ++row)
         QCOMPARE(f.thumbId(row), qint64(-1));
 
@@ -271,20 +279,20 @@ void TestResultPreviews::paintedRowGetsItsThumbnail()
     }
     // Painted again: the thumbnails come from memory, nothing more is made.
     QCOMPARE(source.asked().size(), onScreen + 1);
-    QCOMPARE(f.form.previews()->Queue().Count(), 0);
+    QCOMPARE(f.resultView()->previews()->Queue().Count(), 0);
 
     // Text Only keeps the thumbnails; back in Thumbnail view they show at once.
     source.close();
-    f.form.nameDelegate()->catchUp();
-    f.form.viewClick(vmTextOnly);
+    f.nameDelegate()->catchUp();
+    f.resultView()->viewClick(vmTextOnly);
     const QImage text = f.paint();
     QCOMPARE(pixelsNear(text, f.nameCell(0), GatedSource::Colour, 8), 0);
     QVERIFY(f.thumbId(0) > 0);
-    f.form.viewClick(vmThumbnail);
+    f.resultView()->viewClick(vmThumbnail);
     const QImage again = f.paint();
     QVERIFY(pixelsNear(again, f.nameCell(1), GatedSource::Colour, 8) > 60 * 60);
     QCOMPARE(source.asked().size(), onScreen + 1);
-    QCOMPARE(f.form.nameDelegate()->pendingCount(), 0); // nothing read from the store
+    QCOMPARE(f.nameDelegate()->pendingCount(), 0); // nothing read from the store
 }
 
 void TestResultPreviews::realPicturesAndPlaceholders()
@@ -317,7 +325,7 @@ void TestResultPreviews::realPicturesAndPlaceholders()
     QVERIFY(redPixels(shot, f.nameCell(2)) > 30);
     QCOMPARE(redPixels(shot, f.nameCell(0)), 0);
     const QImage notFound = PlaceholderThumbnail(TPlaceholder::FileNotFound);
-    QCOMPARE(f.form.previews()->Thumbnail(2).convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(f.resultView()->previews()->Thumbnail(2).convertToFormat(QImage::Format_RGB32),
         notFound.convertToFormat(QImage::Format_RGB32));
 }
 
@@ -334,7 +342,7 @@ void TestResultPreviews::rowsScrolledAwayAreDropped()
     QVERIFY(source.waitAsked(1)); // one of the top rows is being made
     const QString taken = source.asked().first();
     const int topRows = f.view()->indexAt(QPoint(0, f.view()->viewport()->height() - 1)).row();
-    QCOMPARE(f.form.previews()->Queue().Count(), topRows); // all the others wait
+    QCOMPARE(f.resultView()->previews()->Queue().Count(), topRows); // all the others wait
 
     // A fling to the end: the top rows left the screen before the worker got to them.
     f.view()->scrollToBottom();
@@ -344,7 +352,7 @@ void TestResultPreviews::rowsScrolledAwayAreDropped()
     QVERIFY(first > 250);
     source.open();
     QTRY_VERIFY(f.thumbId(paths.size() - 1) > 0 && f.thumbId(first) > 0);
-    QTRY_COMPARE(f.form.previews()->Queue().Count(), 0);
+    QTRY_COMPARE(f.resultView()->previews()->Queue().Count(), 0);
     const QStringList asked = source.asked();
     QCOMPARE(asked.first(), taken);
     int again = -1; // a top row never made
@@ -381,13 +389,13 @@ void TestResultPreviews::iconViewAsksThePlatformOutsidePainting()
     f.platform.icons.insert(paths[2], QIcon(red));
     f.platform.icons.insert(paths[3], QIcon(blue));
     f.fill(paths);
-    f.form.viewClick(vmTextOnly);
+    f.resultView()->viewClick(vmTextOnly);
     f.show();
-    auto *delegate = f.form.nameDelegate();
+    auto *delegate = f.nameDelegate();
 
     // Painting in Icon view asks no one: the look-ups wait for the step after it.
     f.platform.calls.clear();
-    f.form.viewClick(vmIcon);
+    f.resultView()->viewClick(vmIcon);
     f.paint();
     QVERIFY(f.platform.callsOf(QStringLiteral("fileIcon")).isEmpty());
     QVERIFY(delegate->pendingCount() > 0);
@@ -410,7 +418,7 @@ void TestResultPreviews::iconViewAsksThePlatformOutsidePainting()
     QCOMPARE(pixelsNear(shot, f.nameCell(2), Qt::blue, 10), 0);
     QVERIFY(pixelsNear(shot, f.nameCell(4), Qt::darkGray, 10) >= 200);
     // No thumbnails in Icon view.
-    QCOMPARE(f.form.previews()->Queue().Count(), 0);
+    QCOMPARE(f.resultView()->previews()->Queue().Count(), 0);
     QCOMPARE(f.thumbId(0), qint64(-1));
 }
 
@@ -424,7 +432,7 @@ void TestResultPreviews::storeGoesWithTheWindow()
         ResultListModel model;
         TformCheckContentMain form(model, platform, prompts);
         form.setPreviewsFolder(data.path());
-        store = form.previews()->CachePath();
+        store = form.findChild<TResultView *>()->previews()->CachePath();
         QVERIFY(store.endsWith(QStringLiteral(".bxc")));
         QVERIFY(!QFileInfo::exists(store)); // made by the first reset
         form.resetPreviews();

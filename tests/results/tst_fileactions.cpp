@@ -818,6 +818,29 @@ private slots:
         QVERIFY2(resets.size() <= 4, qPrintable(QString::number(resets.size())));
     }
 
+    // A step bounded by time ends after the file that used it up, never before its first
+    // file; its file count still bounds it too.
+    void timeBoundSteps()
+    {
+        Fixture f;
+        f.options.deleteIfNoPair = false;
+        f.fill(QStringLiteral("x.|x.|x.|x.|x."));
+        TDeletePass pass(f.env());
+        QList<int> deleted;
+        while (!pass.Step(TStepBudget(std::chrono::milliseconds(0), 1000)))
+            deleted << f.info.DeletedFile;
+        QCOMPARE(deleted, (QList<int> { 1, 2, 3, 4 }));
+        QCOMPARE(f.info.DeletedFile, 5);
+
+        Fixture g;
+        g.fill(QStringLiteral("x.|x.|x."));
+        TDeletePass counted(g.env());
+        QVERIFY(!counted.Step(TStepBudget(std::chrono::hours(1), 2)));
+        QCOMPARE(g.info.DeletedFile, 2);
+        QVERIFY(counted.Step(TStepBudget(std::chrono::hours(1), 2)));
+        QCOMPARE(g.info.DeletedFile, 3);
+    }
+
     void remove()
     {
         Fixture f;
