@@ -35,6 +35,7 @@ inline constexpr char ConfirmRemoveText[] = "Are you sure to remove marked item 
 inline constexpr char DeletingCaption[] = "Deleting Files..";
 inline constexpr char RemovingCaption[] = "Removing marked item";
 inline constexpr char MovingCaption[] = "Moving..";
+inline constexpr char LinkingCaption[] = "Replacing with links..";
 inline constexpr char NoKeptCopySuffix[] = ": no kept copy of it was found";
 inline constexpr char ProtectedSuffix[] = ": in a protected folder";
 inline constexpr char OtherFileSuffix[] = ": another file has taken its name since the search";

@@ -16,6 +16,7 @@ TResultCommandsEnabled ResultCommandsEnabled(const TResultWindowState &state)
     enabled.markedCommands = idle && state.hasMarked;
     enabled.rowCommands = idle && state.hasFocus;
     enabled.undo = idle && state.hasMovedFiles;
+    enabled.link = enabled.markedCommands && state.sameContentGroups;
     enabled.markCounterShown = state.hasRows;
     return enabled;
 }

@@ -16,6 +16,7 @@ struct TResultWindowState
     bool hasFocus = false; // a row has the focus
     bool busy = false; // a marking pass or a file action is running
     bool hasMovedFiles = false; // the session log holds moves that can be undone
+    bool sameContentGroups = false; // the groups hold equal files (a true-duplicate search)
 };
 
 // Which of the result window's commands can run.
@@ -30,6 +31,8 @@ struct TResultCommandsEnabled
     bool rowCommands = false;
     // "Undo Move".
     bool undo = false;
+    // "Replace with link": marked files whose groups hold equal bytes.
+    bool link = false;
     // The mark counter shows while the list holds a row, during a pass too.
     bool markCounterShown = false;
 };

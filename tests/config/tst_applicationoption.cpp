@@ -240,6 +240,7 @@ void TestApplicationOption::freshFileText()
                                 "forceShutdown=0\n"
                                 "isSaveSessionWarning=1\n"
                                 "delbxcdate=12/30/1899\n"
+                                "removeEmptyFolders=0\n"
                                 "\n\n"
                                 "[Check Content]\n"
                                 "allowSkip=1\n"

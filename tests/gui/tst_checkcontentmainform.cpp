@@ -197,8 +197,8 @@ void TestCheckContentMainForm::copyAndOpen()
         menu << action->text();
     QCOMPARE(menu,
         (QStringList { "Open...", "Open Containing Folder...", "", "Mark / unmark selected  (Spacebar)",
-            "Mark same folder as selected...", "", "Copy file name", "Copy folder name", "",
-            "Properties..." }));
+            "Mark same folder as selected...", "", "Copy file name", "Copy folder name", "", "Properties...",
+            "", "Replace with link" }));
 }
 
 void TestCheckContentMainForm::statisticsAndMarkCounter()

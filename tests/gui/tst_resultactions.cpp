@@ -72,6 +72,7 @@ struct Fixture
     QStringList protectedFolders;
     int sessionModified = 0;
     int logStored = 0;
+    bool sameContent = false; // the groups come from a true-duplicate search
 
     Fixture()
     {
@@ -82,7 +83,7 @@ struct Fixture
         context.sessionModified = [this] { ++sessionModified; };
         context.undoShortenedLog = [this] { ++logStored; };
         context.scope = [this] { return TActionScope({ tree.root() }, protectedFolders); };
-        context.sameContentGroups = [] { return false; };
+        context.sameContentGroups = [this] { return sameContent; };
         form.setActionContext(context);
         // The one-file-action lock of this test alone, not of other tests running beside it.
         static QTemporaryDir runtime;
@@ -90,14 +91,15 @@ struct Fixture
         form.setInfo(&info);
     }
 
-    // Rows of real files: {relative path, group}; sizes and dates from the disk.
-    QStringList files(const QList<std::pair<QString, int>> &rows)
+    // Rows of real files: {relative path, group}; sizes and dates from the
+    // disk; each file holds its own text, or all of them `content`.
+    QStringList files(const QList<std::pair<QString, int>> &rows, const QByteArray &content = {})
     {
         std::vector<TResultNodeRec> batch;
         QStringList paths;
         for (const auto &[relative, group] : rows) {
             TResultNodeRec rec;
-            rec.Path = tree.file(relative, "content of " + relative.toUtf8());
+            rec.Path = tree.file(relative, content.isEmpty() ? "content of " + relative.toUtf8() : content);
             const QFileInfo file(rec.Path);
             rec.Size = file.size();
             rec.FileDate = dosDateTimeFromLocal(file.lastModified());
@@ -226,6 +228,7 @@ private slots:
     void removeKeepsTheFiles();
     void moveAndUndo();
     void heldLockStopsFileChanges();
+    void replaceWithLinkAndEmptiedFolders();
 };
 
 void TestResultActions::toolBarAndEnabling()
@@ -778,6 +781,54 @@ void TestResultActions::heldLockStopsFileChanges()
     QCOMPARE(f.paths(), (QStringList { files[0], files[2] }));
     for (const QString &file : files)
         QVERIFY(QFileInfo::exists(file));
+}
+
+// "Replace with link" is there for the marks of a true-duplicate search
+// only; a hard link takes the marked name after one question. With
+// "Remove folders left empty", a delete takes the folder it emptied.
+void TestResultActions::replaceWithLinkAndEmptiedFolders()
+{
+    {
+        Fixture f;
+        const QStringList files = f.files({ { "a/1", 1 }, { "b/1", 1 }, { "c/1", 1 } }, "equal bytes");
+        f.mark({ 1, 2 });
+        QVERIFY(!f.action("replaceWithLinkAct")->isEnabled());
+        f.sameContent = true;
+        f.form.updateAllAction();
+        QVERIFY(f.action("replaceWithLinkAct")->isEnabled());
+        QVERIFY(f.button("linkButton"));
+        QVERIFY(menuEntry(f.menu("rowMenu"), QStringLiteral("Clone (shared extents)")));
+        f.prompts.answers << PromptButton::Yes;
+        fire(menuEntry(f.menu("linkMenu"), QStringLiteral("Hard link")));
+        QTRY_COMPARE(f.prompts.texts().size(), 1); // the menu's choice and the command are queued
+        QVERIFY2(f.prompts.texts().first().startsWith("Replace 2 marked files"),
+            qPrintable(f.prompts.texts().first()));
+        QVERIFY(f.runner()->lastErrors().isEmpty());
+        QCOMPARE(f.paths(), QStringList { files[0] });
+        const auto inode = [](const QString &path) {
+            struct stat st = {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            return st.st_ino;
+        };
+        QCOMPARE(inode(files[1]), inode(files[0]));
+        QCOMPARE(inode(files[2]), inode(files[0]));
+        QCOMPARE(f.log.Lines().last().section(QLatin1Char(']'), 1).trimmed(),
+            QStringLiteral("Link %1 to %2").arg(files[2], files[0]));
+        QCOMPARE(f.sessionModified, 1);
+    }
+    {
+        Fixture f;
+        f.options.removeEmptyFolders = true;
+        const QStringList files
+            = f.files({ { "x/1", 1 }, { "y/1", 1 }, { "z/1", 1 }, { "z/2", 2 }, { "x/2", 2 } });
+        f.mark({ 1, 2 });
+        f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
+        fire(f.action("delCheckAct"));
+        QVERIFY(f.runner()->lastErrors().isEmpty());
+        QVERIFY(!QFileInfo::exists(f.tree.path("y")));
+        QVERIFY(QFileInfo::exists(f.tree.path("z/2"))); // z holds a file the delete did not take
+        QVERIFY(f.log.Lines().last().endsWith("Remove folder " + f.tree.path("y")));
+    }
 }
 
 QTEST_MAIN(TestResultActions)

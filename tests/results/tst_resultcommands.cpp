@@ -16,16 +16,20 @@ private slots:
     void enabling_data()
     {
         QTest::addColumn<TResultWindowState>("state");
-        // list, marked, row, undo, counter
+        // list, marked, row, undo, counter, link
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("empty list") << TResultWindowState {} << "-----";
+        QTest::newRow("empty list") << TResultWindowState {} << "------";
         QTest::newRow("empty list, moves in the log")
-            << TResultWindowState { false, false, false, false, true } << "---u-";
-        QTest::newRow("rows") << TResultWindowState { true, false, false, false, false } << "l---c";
+            << TResultWindowState { false, false, false, false, true } << "---u--";
+        QTest::newRow("rows") << TResultWindowState { true, false, false, false, false } << "l---c-";
         QTest::newRow("rows, marks and focus")
-            << TResultWindowState { true, true, true, false, false } << "lmr-c";
+            << TResultWindowState { true, true, true, false, false } << "lmr-c-";
+        QTest::newRow("marks of equal files: link too")
+            << TResultWindowState { true, true, false, false, false, true } << "lm--cL";
+        QTest::newRow("equal files, nothing marked: no link")
+            << TResultWindowState { true, false, false, false, false, true } << "l---c-";
         QTest::newRow("a pass runs: nothing, the counter still shows")
-            << TResultWindowState { true, true, true, true, true } << "----c";
+            << TResultWindowState { true, true, true, true, true, true } << "----c-";
     }
     void enabling()
     {
@@ -33,7 +37,8 @@ private slots:
         QFETCH(QString, enabled);
         const TResultCommandsEnabled e = ResultCommandsEnabled(state);
         const QString got = QString(e.listCommands ? 'l' : '-') + (e.markedCommands ? 'm' : '-')
-            + (e.rowCommands ? 'r' : '-') + (e.undo ? 'u' : '-') + (e.markCounterShown ? 'c' : '-');
+            + (e.rowCommands ? 'r' : '-') + (e.undo ? 'u' : '-') + (e.markCounterShown ? 'c' : '-')
+            + (e.link ? 'L' : '-');
         QCOMPARE(got, enabled);
     }
 

@@ -1,5 +1,6 @@
 #include "gui/results/FileActionRunner.h"
 
+#include "config/ApplicationOption.h"
 #include "config/Prompts.h"
 #include "gui/results/errorForm.h"
 #include "gui/results/passProgressForm.h"
@@ -7,7 +8,10 @@
 #include "gui/results/undoForm.h"
 #include "results/ActionJournal.h"
 #include "results/ActionLock.h"
+#include "results/EmptyFolders.h"
 #include "results/FileActions.h"
+#include "results/FileSizeText.h"
+#include "results/LinkPass.h"
 #include "results/Marking.h"
 #include "results/MovePass.h"
 #include "results/ResultListModel.h"
@@ -113,6 +117,43 @@ void TFileActionRunner::moveMarked()
     });
 }
 
+void TFileActionRunner::linkMarked(int kind)
+{
+    if (!canStart(true) || !m_context.sameContentGroups || !m_context.sameContentGroups())
+        return;
+    const TLinkKind linkKind = TLinkKind(kind);
+    int files = 0;
+    qint64 bytes = 0;
+    for (const TResultNodeRec &rec : m_model.list().rows())
+        if (IsActionable(rec)) {
+            ++files;
+            bytes += rec.Size;
+        }
+    QString question;
+    switch (linkKind) {
+    case TLinkKind::Hard:
+        question = QStringLiteral("Replace %1 marked files (%2) with hard links to the kept file of their "
+                                  "group?\n%1 files will share the permissions and dates of the kept copy.");
+        break;
+    case TLinkKind::Symbolic:
+        question = QStringLiteral(
+            "Replace %1 marked files (%2) with symbolic links to the kept file of their group?");
+        break;
+    case TLinkKind::Clone:
+        question
+            = QStringLiteral("Replace %1 marked files (%2) with clones of the kept file of their group?");
+        break;
+    }
+    question = question.arg(files).arg(FormatFileSize(bytes))
+        + QStringLiteral("\nUndo Move cannot take this back.");
+    if (m_prompts.ask(
+            question, QLatin1String(ConfirmationCaption), PromptButtons::YesNo, PromptIcon::Question)
+        != PromptButton::Yes)
+        return;
+    run(TKind::Link,
+        [linkKind](const TFileActionEnv &env) { return std::make_unique<TLinkPass>(env, linkKind); });
+}
+
 void TFileActionRunner::undoMoves()
 {
     if (!canStart(false))
@@ -145,6 +186,10 @@ void TFileActionRunner::run(TKind kind, const TPassMaker &makePass, const std::f
     TActionGuard guard(m_context, m_prompts);
     if (kind != TKind::Remove && !guard.start(env))
         return;
+    // Folders the files left empty go afterwards when the settings ask for it.
+    TEmptiedFolders emptied;
+    if ((kind == TKind::Delete || kind == TKind::Move) && m_context.options->removeEmptyFolders)
+        env.emptiedFolders = &emptied;
     const std::unique_ptr<TFileActionPass> pass = makePass(env);
     std::unique_ptr<TStepRunner> progress;
     if (kind == TKind::Delete) {
@@ -152,8 +197,10 @@ void TFileActionRunner::run(TKind kind, const TPassMaker &makePass, const std::f
         pass->OnProgress = [window](const TActionProgress &p) { window->setProgress(p.percent, p.path); };
         progress.reset(window);
     } else {
-        auto *window = new TformPassProgress(
-            QLatin1String(kind == TKind::Remove ? RemovingCaption : MovingCaption), m_aborted, m_window);
+        const char *caption = kind == TKind::Remove ? RemovingCaption
+            : kind == TKind::Link                   ? LinkingCaption
+                                                    : MovingCaption;
+        auto *window = new TformPassProgress(QLatin1String(caption), m_aborted, m_window);
         pass->OnProgress = [window](const TActionProgress &p) { window->setProgress(p.total, p.done); };
         progress.reset(window);
     }
@@ -173,13 +220,22 @@ void TFileActionRunner::run(TKind kind, const TPassMaker &makePass, const std::f
         showErrors(pass->Errors());
         return;
     }
-    if (pass->SessionModified() && m_context.sessionModified)
+    QStringList lines = pass->Errors();
+    bool modified = pass->SessionModified();
+    if (env.emptiedFolders) {
+        const TEmptiedFolders::TOutcome outcome = emptied.RemoveEmpty(*env.scope, false);
+        for (const QString &folder : outcome.Removed)
+            m_context.log->Add(QLatin1String("Remove folder ") + folder);
+        modified = modified || !outcome.Removed.isEmpty();
+        lines += outcome.Errors;
+    }
+    if (modified && m_context.sessionModified)
         m_context.sessionModified();
     m_host.rowsChanged();
-    // Marked files in protected folders stay; the user hears of each.
-    QStringList lines = pass->Errors();
+    // Marked files in protected folders stay; the user hears of each (and
+    // of every file a link left in place).
     for (const QString &line : pass->Skipped())
-        if (line.endsWith(QLatin1String(ProtectedSuffix)))
+        if (kind == TKind::Link || line.endsWith(QLatin1String(ProtectedSuffix)))
             lines << line;
     showErrors(lines);
 }

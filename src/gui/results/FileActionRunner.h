@@ -62,7 +62,8 @@ struct TResultPassHost
     std::function<void()> refresh;
 };
 
-// The result window's file actions (Delete, Remove, Move To, Undo Move):
+// The result window's file actions (Delete, Remove, Move To, Replace with
+// link, Undo Move):
 // each asks what it must ask first, then runs its pass in steps on the
 // window's thread under its modal progress window. A step ends once about a
 // frame's time has passed (checked after each file), so Abort and repaints
@@ -86,6 +87,8 @@ public:
     void removeMarked();
     void moveMarked();
     void undoMoves();
+    // kind: a TLinkKind. Only for the groups of a true-duplicate search.
+    void linkMarked(int kind);
 
     // The "Move To" window, made when first needed.
     TformSaveTo *moveToForm();
@@ -95,7 +98,7 @@ public:
     const QStringList &lastErrors() const { return m_lastErrors; }
 
 private:
-    enum class TKind { Delete, Remove, Move, Undo };
+    enum class TKind { Delete, Remove, Move, Link, Undo };
     using TPassMaker = std::function<std::unique_ptr<TFileActionPass>(const TFileActionEnv &)>;
     class TActionGuard;
 

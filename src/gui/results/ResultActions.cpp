@@ -1,6 +1,7 @@
 #include "gui/results/ResultActions.h"
 
 #include "config/SearchCriteria.h"
+#include "results/LinkPass.h"
 #include "results/Marking.h"
 #include "results/Previews.h"
 #include "results/ResultCommands.h"
@@ -282,6 +283,21 @@ void TResultActions::createToolBar()
         QIcon::fromTheme(QStringLiteral("go-jump"), QIcon::fromTheme(QStringLiteral("folder-move"))));
     undoMoves = makeAction(
         QStringLiteral("Undo Move"), QStringLiteral("Undo moved files"), {}, "undoAct", "edit-undo");
+    replaceWithLink = makeAction(QStringLiteral("Replace with link"),
+        QStringLiteral("Replace marked files with links to, or clones of, the kept file of their group"), {},
+        "replaceWithLinkAct", "insert-link");
+    m_linkMenu = new QMenu(m_window);
+    m_linkMenu->setObjectName(QStringLiteral("linkMenu"));
+    m_linkMenu->setTitle(replaceWithLink->text());
+    m_linkMenu->setIcon(replaceWithLink->icon());
+    const std::pair<const char *, TLinkKind> kinds[] = { { "Hard link", TLinkKind::Hard },
+        { "Symbolic link", TLinkKind::Symbolic }, { "Clone (shared extents)", TLinkKind::Clone } };
+    for (const auto &[caption, kind] : kinds) {
+        const int chosen = int(kind);
+        onChosen(m_linkMenu->addAction(QLatin1String(caption)), [this, chosen] { emit linkChosen(chosen); });
+    }
+    m_rowMenu->addSeparator();
+    m_rowMenu->addMenu(m_linkMenu);
 
     m_toolBar = new QToolBar(QStringLiteral("Actions"));
     m_toolBar->setObjectName(QStringLiteral("actionToolBar"));
@@ -292,6 +308,7 @@ void TResultActions::createToolBar()
         m_toolBar->addAction(action);
     m_filterButton = dropDown(filter, m_filterMenu, m_toolBar, "filterButton");
     dropDown(view, m_viewPopup, m_toolBar, "ViewsBtn");
+    dropDown(replaceWithLink, m_linkMenu, m_toolBar, "linkButton");
     for (QAction *action : { removeMarked, deleteMarked, moveMarked, undoMoves })
         if (QWidget *button = m_toolBar->widgetForAction(action)) {
             button->setAccessibleName(action->text());
@@ -309,6 +326,8 @@ void TResultActions::apply(const TResultCommandsEnabled &enabled)
         { open, openFolder, copyFileName, copyFolderName, properties, toggleSelection, markSameFolder })
         action->setEnabled(enabled.rowCommands);
     undoMoves->setEnabled(enabled.undo);
+    replaceWithLink->setEnabled(enabled.link);
+    m_linkMenu->setEnabled(enabled.link);
 }
 
 void TResultActions::showFilterOn(bool on)
@@ -344,14 +363,15 @@ void TResultActions::showSearchMode(quint8 mode)
 
 void TResultActions::closeMenus()
 {
-    for (QMenu *menu : { m_generalMenu, m_musicMenu, m_pictureMenu, m_autoMarkPopup, m_filterMenu })
+    for (QMenu *menu :
+        { m_generalMenu, m_musicMenu, m_pictureMenu, m_autoMarkPopup, m_filterMenu, m_linkMenu })
         menu->hide();
 }
 
 QList<QAction *> TResultActions::commands() const
 {
     return { find, findNext, open, openFolder, toggleSelection, markSameFolder, copyFileName, copyFolderName,
-        properties, mark, deleteMarked, removeMarked, moveMarked, undoMoves, filter };
+        properties, mark, deleteMarked, removeMarked, moveMarked, undoMoves, replaceWithLink, filter };
 }
 
 } // namespace brx

@@ -59,6 +59,7 @@ public:
     QAction *removeMarked = nullptr;
     QAction *moveMarked = nullptr;
     QAction *undoMoves = nullptr;
+    QAction *replaceWithLink = nullptr; // opens the menu of the kinds below
     QAction *filter = nullptr;
     QAction *filterConfigure = nullptr;
     QAction *filterToggle = nullptr;
@@ -72,6 +73,8 @@ signals:
     void filterConfigureChosen();
     void filterToggleChosen();
     void viewModeChosen(quint8 mode);
+    // "Hard link", "Symbolic link" or "Clone (shared extents)" (a TLinkKind).
+    void linkChosen(int kind);
 
 private:
     QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
@@ -94,6 +97,7 @@ private:
     QMenu *m_filterMenu = nullptr;
     QMenu *m_viewPopup = nullptr;
     QActionGroup *m_viewGroup = nullptr;
+    QMenu *m_linkMenu = nullptr;
     QToolButton *m_filterButton = nullptr;
 };
 

@@ -178,6 +178,7 @@ void TformCheckContentMain::connectCommands()
         a.removeMarked, &QAction::triggered, files, &TFileActionRunner::removeMarked, Qt::QueuedConnection);
     connect(a.moveMarked, &QAction::triggered, files, &TFileActionRunner::moveMarked, Qt::QueuedConnection);
     connect(a.undoMoves, &QAction::triggered, files, &TFileActionRunner::undoMoves, Qt::QueuedConnection);
+    connect(&a, &TResultActions::linkChosen, files, &TFileActionRunner::linkMarked, Qt::QueuedConnection);
 }
 
 TResultPassHost TformCheckContentMain::passHost()
@@ -293,6 +294,7 @@ void TformCheckContentMain::updateAllAction()
     m_state.hasMarked = list.markedCommands;
     m_state.hasFocus = m_rowCommands->focusedRow() >= 0;
     m_state.hasMovedFiles = m_context.log && m_context.log->IsAnyMovedFile();
+    m_state.sameContentGroups = m_context.sameContentGroups && m_context.sameContentGroups();
     if (m_info)
         m_model.list().RecountStatistics(*m_info);
     ShowStatistics();
