@@ -135,7 +135,7 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
 
     m_ctx.releaseLists();
     m_ctx.ResultBatch.clear();
-    m_ctx.Error.clear();
+    m_error.clear();
     m_ctx.criteria = criteria;
     m_ctx.criteria.isSearchFinish = false;
     m_ctx.settings = settings;
@@ -230,25 +230,28 @@ void TSearchController::WMRETRIEVEPICDATA()
     emit phaseStarted(false, QStringLiteral("(1/2) Collecting data"));
     m_comparison.reset(QThread::create([this, pictures] {
         PhaseReporter reporter(this);
+        QString error;
         try {
             pictures->collectPictureData(&m_ctx, &reporter);
         } catch (const std::exception &e) {
-            m_ctx.Error = errorText(e);
+            error = errorText(e);
         } catch (...) {
-            m_ctx.Error = QStringLiteral("Unknown error");
+            error = QStringLiteral("Unknown error");
         }
-        if (!m_ctx.Error.isEmpty())
+        if (!error.isEmpty())
             SearchAborted = true;
         QMetaObject::invokeMethod(
-            this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
+            this, [this, error] { pictureDataCollected(error); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Collecting data"));
     if (!startThread(*m_comparison))
         failToStart();
 }
 
-void TSearchController::pictureDataCollected()
+void TSearchController::pictureDataCollected(const QString &error)
 {
+    if (!error.isEmpty())
+        m_error = error;
     emit phaseEnded();
     if (SearchAborted.load()) {
         EndSearch(true);
@@ -258,8 +261,10 @@ void TSearchController::pictureDataCollected()
     startExecutor(1);
 }
 
-void TSearchController::WMENDSEARCH()
+void TSearchController::WMENDSEARCH(const QString &error)
 {
+    if (!error.isEmpty())
+        m_error = error;
     EndSearch(SearchAborted.load());
 }
 
@@ -315,7 +320,7 @@ void TSearchController::failToStart()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_ctx.Error = threadStartErrorText();
+            m_error = threadStartErrorText();
             EndSearch(true);
         },
         Qt::QueuedConnection);
@@ -326,9 +331,9 @@ void TSearchController::EndSearch(bool aborted)
     if (m_ended)
         return;
     m_ended = true;
-    if (!m_ctx.Error.isEmpty()) {
-        emit searchError(m_ctx.Error);
-        m_ctx.Error.clear();
+    if (!m_error.isEmpty()) {
+        emit searchError(m_error);
+        m_error.clear();
     }
     m_unreadable = std::move(m_ctx.UnreadableFiles);
     m_unreadableFolders = std::move(m_ctx.UnreadableFolders);

@@ -80,7 +80,7 @@ private:
     void WMCHECKCONTENT() override;
     void WMRETRIEVEPICDATA() override;
     void WMBEGINFILESEARCH() override;
-    void WMENDSEARCH() override;
+    void WMENDSEARCH(const QString &error) override;
     void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption) override;
     void WMCLOSEPROCESSFORM() override;
     void WMVSTCLEAR() override;
@@ -89,7 +89,7 @@ private:
     void WMFILEUPDATEPROGRESS(int filesFound, const QString &folder) override;
 
     void comparisonFinished(bool completed, const QString &error);
-    void pictureDataCollected();
+    void pictureDataCollected(const QString &error);
     void EndSearch(bool aborted);
     void failToStart();
     // Starts the pipeline thread with startPhase.
@@ -100,6 +100,7 @@ private:
 
     TResultList &m_list;
     TSearchContext m_ctx;
+    QString m_error; // why the search ends early, shown by EndSearch
     TInfo *m_info = nullptr;
     TDateTime m_startTime = 0;
     QString m_report;

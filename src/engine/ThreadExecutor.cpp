@@ -107,11 +107,11 @@ void TThreadProcessor::run()
     try {
         m_phase(m_ctx, *this);
     } catch (const std::exception &e) {
-        m_ctx.Error = errorText(e);
+        m_error = errorText(e);
     } catch (...) {
-        m_ctx.Error = QStringLiteral("Unknown error");
+        m_error = QStringLiteral("Unknown error");
     }
-    if (!m_ctx.Error.isEmpty() && m_ctx.abort)
+    if (!m_error.isEmpty() && m_ctx.abort)
         m_ctx.abort->store(true);
 }
 
@@ -182,12 +182,13 @@ void TThreadExecutor::run()
 
 void TThreadExecutor::endSearch()
 {
-    send(&ISearchWindow::WMENDSEARCH);
+    send(&ISearchWindow::WMENDSEARCH, m_error);
 }
 
-void TThreadExecutor::failToStart()
+void TThreadExecutor::fail(const QString &error)
 {
-    m_ctx.Error = threadStartErrorText();
+    if (m_error.isEmpty())
+        m_error = error;
     if (m_ctx.abort)
         m_ctx.abort->store(true);
 }
@@ -221,9 +222,7 @@ void TThreadExecutor::scan()
     scanner.WaitFor();
     if (!scanner.errorText().isEmpty()) {
         // A scan cut short gives no true result: the search ends with the error.
-        m_ctx.Error = scanner.errorText();
-        if (m_ctx.abort)
-            m_ctx.abort->store(true);
+        fail(scanner.errorText());
     }
 }
 
@@ -239,8 +238,10 @@ void TThreadExecutor::runPhase(
 void TThreadExecutor::runProcessor(TThreadProcessor &processor)
 {
     if (!startThread(processor))
-        failToStart();
+        fail(threadStartErrorText());
     processor.wait();
+    if (!processor.error().isEmpty())
+        fail(processor.error());
 }
 
 void TThreadExecutor::runTrueDuplicates()

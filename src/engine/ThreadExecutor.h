@@ -31,7 +31,8 @@ public:
     virtual void WMCHECKCONTENT() = 0; // posted
     virtual void WMRETRIEVEPICDATA() = 0; // posted
     virtual void WMBEGINFILESEARCH() = 0; // sent
-    virtual void WMENDSEARCH() = 0; // sent
+    // error: why the search ended early (it then ends aborted), or empty.
+    virtual void WMENDSEARCH(const QString &error) = 0; // sent
     virtual void WMSHOWPROCESSFORM(bool restartElapsed, const QString &caption) = 0; // sent
     virtual void WMCLOSEPROCESSFORM() = 0; // sent
     virtual void WMVSTCLEAR() = 0; // sent
@@ -93,12 +94,15 @@ public:
     TThreadProcessor(Phase phase, TSearchContext &ctx, TThreadExecutor &executor);
 
     void postProgress(int64_t total, int64_t done) override;
+    // Why the phase failed, or empty; read once the thread has ended.
+    QString error() const { return m_error; }
 
 protected:
     void run() override;
 
 private:
     Phase m_phase;
+    QString m_error;
     TSearchContext &m_ctx;
     TThreadExecutor &m_executor;
 };
@@ -142,8 +146,8 @@ private:
     {
         m_messages.post([handler, args...](ISearchWindow &w) { (w.*handler)(args...); });
     }
-    // Ends the search with the error of a thread that could not be started.
-    void failToStart();
+    // Ends the search with error: sets the abort flag; WMENDSEARCH carries it.
+    void fail(const QString &error);
     void scan();
     // Runs a phase under its caption and waits for it.
     void runPhase(const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase);
@@ -156,6 +160,7 @@ private:
     TSearchContext &m_ctx;
     const int m_startPhase;
     TWindowMessages m_messages;
+    QString m_error; // the pipeline thread's
 };
 
 } // namespace brx
