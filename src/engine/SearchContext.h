@@ -63,8 +63,6 @@ struct TSearchContext
     std::vector<QByteArray> UndecodablePictures;
     // Folders the scan could not read (file system encoding).
     std::vector<QByteArray> UnreadableFolders;
-    // Why a phase ended the search early; the search then ends aborted.
-    QString Error;
     // Wall-clock time at which the scan started, in nanoseconds.
     int64_t ScanStartNs = 0;
     // Digests of earlier searches, when the cache is on and usable: opened

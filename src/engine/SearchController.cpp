@@ -11,17 +11,14 @@
 #include "results/ResultList.h"
 #include "results/SearchInfo.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 namespace brx {
 
-std::atomic<bool> SkipRequested { false };
-std::atomic<bool> SkipAssumeSame { false };
-
 namespace {
 
-// Reports of the comparison thread, delivered to the controller's thread.
+// Reports of the comparison thread, queued to the controller's thread (and
+// dropped if the controller is gone by then). Called on the comparison thread.
 class ComparisonReporter final : public IComparisonHost
 {
 public:
@@ -31,21 +28,28 @@ public:
     }
     void OnCheckContent(int percent) override
     {
+        TSearchController *c = m_controller;
         QMetaObject::invokeMethod(
-            m_controller, "checkContentProgress", Qt::QueuedConnection, Q_ARG(int, percent));
+            c, [c, percent] { emit c->checkContentProgress(percent); }, Qt::QueuedConnection);
     }
     void OnComparingFile(
         int percent, int64_t size, bool newPair, const QString &path2, const QString &path1) override
     {
-        QMetaObject::invokeMethod(m_controller, "comparingFile", Qt::QueuedConnection, Q_ARG(int, percent),
-            Q_ARG(qint64, size), Q_ARG(bool, newPair), Q_ARG(QString, path2), Q_ARG(QString, path1));
+        TSearchController *c = m_controller;
+        QMetaObject::invokeMethod(
+            c,
+            [c, percent, size = qint64(size), newPair, path2, path1] {
+                emit c->comparingFile(percent, size, newPair, path2, path1);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
     TSearchController *m_controller;
 };
 
-// Progress of a phase run by the user-interface side on a worker thread.
+// Progress of a phase the controller runs on a worker thread of its own,
+// queued like the comparison's reports. Called on that worker.
 class PhaseReporter final : public IPhaseHost
 {
 public:
@@ -55,8 +59,10 @@ public:
     }
     void postProgress(int64_t total, int64_t done) override
     {
+        TSearchController *c = m_controller;
         QMetaObject::invokeMethod(
-            m_controller, "phaseProgress", Qt::QueuedConnection, Q_ARG(qint64, total), Q_ARG(qint64, done));
+            c, [c, total = qint64(total), done = qint64(done)] { emit c->phaseProgress(total, done); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -76,15 +82,21 @@ TSearchController::~TSearchController()
 {
     if (m_running)
         SearchAborted = true;
-    // The pipeline may be waiting on a message to this thread: keep handling them.
-    while ((m_executor && m_executor->isRunning()) || (m_comparison && m_comparison->isRunning()))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     reapThreads();
+    // A grouping phase cut short leaves its rows unshown; the list's own
+    // update ends, so the list is not left waiting for an end that never comes.
+    if (m_listUpdateOpen)
+        m_list.EndListUpdate();
 }
 
 void TSearchController::reapThreads()
 {
+    // A pipeline thread waits on this thread only inside a sent message: once
+    // released it waits on nothing here, and the abort ends it soon. Outside
+    // the destructor the search has ended and nothing it still sends matters
+    // (it may be sending WMENDSEARCH, whose handler called us).
     if (m_executor) {
+        m_executor->releaseWindow();
         m_executor->wait();
         m_executor.reset();
     }
@@ -123,7 +135,7 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
 
     m_ctx.releaseLists();
     m_ctx.ResultBatch.clear();
-    m_ctx.Error.clear();
+    m_error.clear();
     m_ctx.criteria = criteria;
     m_ctx.criteria.isSearchFinish = false;
     m_ctx.settings = settings;
@@ -132,14 +144,19 @@ bool TSearchController::StartSearch(const TSearchCriteria &criteria, const TNode
     m_ctx.info = &info;
 
     SearchAborted = false;
-    SkipRequested = false;
+    m_skipRequested = false;
     m_running = true;
     m_ended = false;
-    m_executor = std::make_unique<TThreadExecutor>(m_ctx, 0);
-    TThreadExecutor::connectSearchMessages(m_executor.get(), this);
+    startExecutor(0);
+    return true;
+}
+
+void TSearchController::startExecutor(int startPhase)
+{
+    m_executor
+        = std::make_unique<TThreadExecutor>(m_ctx, startPhase, *this, static_cast<ISearchWindow &>(*this));
     if (!startThread(*m_executor))
         failToStart();
-    return true;
 }
 
 void TSearchController::Abort()
@@ -149,8 +166,8 @@ void TSearchController::Abort()
 
 void TSearchController::Skip(bool assumeSame)
 {
-    SkipAssumeSame = assumeSame;
-    SkipRequested = true;
+    m_skipAssumeSame = assumeSame;
+    m_skipRequested = true;
 }
 
 void TSearchController::updateProgressMsg(qint64 total, qint64 done)
@@ -186,6 +203,7 @@ void TSearchController::WMVSTCLEAR()
 void TSearchController::WMCONTENTVSTBEGINUPDATE()
 {
     m_list.BeginListUpdate();
+    m_listUpdateOpen = true;
 }
 
 void TSearchController::WMCONTENTVSTENDUPDATE()
@@ -195,6 +213,7 @@ void TSearchController::WMCONTENTVSTENDUPDATE()
     m_list.appendGroupingResult(std::move(m_ctx.ResultBatch), true);
     m_ctx.ResultBatch.clear();
     m_list.EndListUpdate();
+    m_listUpdateOpen = false;
 }
 
 void TSearchController::WMRETRIEVEPICDATA()
@@ -211,42 +230,41 @@ void TSearchController::WMRETRIEVEPICDATA()
     emit phaseStarted(false, QStringLiteral("(1/2) Collecting data"));
     m_comparison.reset(QThread::create([this, pictures] {
         PhaseReporter reporter(this);
+        QString error;
         try {
             pictures->collectPictureData(&m_ctx, &reporter);
         } catch (const std::exception &e) {
-            m_ctx.Error = errorText(e);
+            error = errorText(e);
         } catch (...) {
-            m_ctx.Error = QStringLiteral("Unknown error");
+            error = QStringLiteral("Unknown error");
         }
-        if (!m_ctx.Error.isEmpty())
+        if (!error.isEmpty())
             SearchAborted = true;
         QMetaObject::invokeMethod(
-            this, [this] { pictureDataCollected(); }, Qt::QueuedConnection);
+            this, [this, error] { pictureDataCollected(error); }, Qt::QueuedConnection);
     }));
     m_comparison->setObjectName(QStringLiteral("Collecting data"));
     if (!startThread(*m_comparison))
         failToStart();
 }
 
-void TSearchController::pictureDataCollected()
+void TSearchController::pictureDataCollected(const QString &error)
 {
+    if (!error.isEmpty())
+        m_error = error;
     emit phaseEnded();
     if (SearchAborted.load()) {
         EndSearch(true);
         return;
     }
-    if (m_executor) {
-        m_executor->wait(); // the first run ended when it posted its message
-        m_executor.reset();
-    }
-    m_executor = std::make_unique<TThreadExecutor>(m_ctx, 1);
-    TThreadExecutor::connectSearchMessages(m_executor.get(), this);
-    if (!startThread(*m_executor))
-        failToStart();
+    m_executor.reset(); // the first run ended when it posted its message
+    startExecutor(1);
 }
 
-void TSearchController::WMENDSEARCH()
+void TSearchController::WMENDSEARCH(const QString &error)
 {
+    if (!error.isEmpty())
+        m_error = error;
     EndSearch(SearchAborted.load());
 }
 
@@ -258,7 +276,7 @@ void TSearchController::WMCHECKCONTENT()
         return;
     }
     SearchAborted = false;
-    SkipRequested = false;
+    m_skipRequested = false;
     emit comparisonStarted();
     m_comparison.reset(QThread::create([this] {
         ComparisonReporter reporter(this);
@@ -266,7 +284,7 @@ void TSearchController::WMCHECKCONTENT()
         bool completed = true;
         QString error;
         try {
-            completed = CompareContent(m_ctx, reporter, reader, SkipRequested, SkipAssumeSame, &error);
+            completed = CompareContent(m_ctx, reporter, reader, m_skipRequested, m_skipAssumeSame, &error);
         } catch (const std::exception &e) {
             error = errorText(e);
         } catch (...) {
@@ -302,7 +320,7 @@ void TSearchController::failToStart()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_ctx.Error = threadStartErrorText();
+            m_error = threadStartErrorText();
             EndSearch(true);
         },
         Qt::QueuedConnection);
@@ -313,9 +331,9 @@ void TSearchController::EndSearch(bool aborted)
     if (m_ended)
         return;
     m_ended = true;
-    if (!m_ctx.Error.isEmpty()) {
-        emit searchError(m_ctx.Error);
-        m_ctx.Error.clear();
+    if (!m_error.isEmpty()) {
+        emit searchError(m_error);
+        m_error.clear();
     }
     m_unreadable = std::move(m_ctx.UnreadableFiles);
     m_unreadableFolders = std::move(m_ctx.UnreadableFolders);

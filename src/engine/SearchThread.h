@@ -21,7 +21,12 @@ namespace brx {
 struct TInfo;
 
 // The walk of the folder scanner. Runs on whatever thread calls run(); the
-// scanner component gives it a thread of its own.
+// scanner component gives it a thread of its own. While it runs, it alone
+// touches the output list, the folders it cannot read and the statistics'
+// accepted count and scanned-size total: whoever reads them meanwhile does so
+// only inside the progress callback, during which the walk waits (the search
+// pipeline sends that message to the window's thread and waits for it).
+// The progress callback is called on the walking thread; abort is polled.
 class TSearchThread
 {
 public:

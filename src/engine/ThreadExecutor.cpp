@@ -24,6 +24,69 @@ QString threadStartErrorText()
     return QStringLiteral("Out of memory: a thread of the search could not be started");
 }
 
+TWindowMessages::TWindowMessages(QObject &window, ISearchWindow &handlers)
+    : m_window(&window)
+    , m_handlers(handlers)
+{
+}
+
+void TWindowMessages::post(std::function<void(ISearchWindow &)> message)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_channel->lock);
+        if (m_channel->released)
+            return;
+    }
+    // Queued on the window object: dropped if that object is deleted first.
+    ISearchWindow *handlers = &m_handlers;
+    QMetaObject::invokeMethod(
+        m_window, [handlers, message = std::move(message)] { message(*handlers); }, Qt::QueuedConnection);
+}
+
+bool TWindowMessages::send(std::function<void(ISearchWindow &)> message)
+{
+    Q_ASSERT(m_window->thread() != QThread::currentThread());
+    const std::shared_ptr<Channel> channel = m_channel;
+    {
+        const std::lock_guard<std::mutex> guard(channel->lock);
+        if (channel->released)
+            return false;
+    }
+    // Set under the channel's lock by the window's thread once the message ran.
+    const auto handled = std::make_shared<bool>(false);
+    ISearchWindow *handlers = &m_handlers;
+    QMetaObject::invokeMethod(
+        m_window,
+        [channel, handled, handlers, message = std::move(message)] {
+            {
+                // The release and this run on the same thread: a message
+                // that starts here is answered, one released never runs.
+                const std::lock_guard<std::mutex> guard(channel->lock);
+                if (channel->released)
+                    return;
+            }
+            message(*handlers);
+            {
+                const std::lock_guard<std::mutex> guard(channel->lock);
+                *handled = true;
+            }
+            channel->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(channel->lock);
+    channel->answered.wait(lock, [&] { return *handled || channel->released; });
+    return *handled;
+}
+
+void TWindowMessages::release()
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_channel->lock);
+        m_channel->released = true;
+    }
+    m_channel->answered.notify_all();
+}
+
 TThreadProcessor::TThreadProcessor(Phase phase, TSearchContext &ctx, TThreadExecutor &executor)
     : m_phase(std::move(phase))
     , m_ctx(ctx)
@@ -34,7 +97,7 @@ TThreadProcessor::TThreadProcessor(Phase phase, TSearchContext &ctx, TThreadExec
 
 void TThreadProcessor::postProgress(int64_t total, int64_t done)
 {
-    emit m_executor.updateProgressMsg(total, done);
+    m_executor.post(&ISearchWindow::updateProgressMsg, qint64(total), qint64(done));
 }
 
 void TThreadProcessor::run()
@@ -44,58 +107,45 @@ void TThreadProcessor::run()
     try {
         m_phase(m_ctx, *this);
     } catch (const std::exception &e) {
-        m_ctx.Error = errorText(e);
+        m_error = errorText(e);
     } catch (...) {
-        m_ctx.Error = QStringLiteral("Unknown error");
+        m_error = QStringLiteral("Unknown error");
     }
-    if (!m_ctx.Error.isEmpty() && m_ctx.abort)
+    if (!m_error.isEmpty() && m_ctx.abort)
         m_ctx.abort->store(true);
 }
 
-TThreadExecutor::TThreadExecutor(TSearchContext &ctx, int startPhase, QObject *parent)
-    : QThread(parent)
-    , m_ctx(ctx)
+TThreadExecutor::TThreadExecutor(
+    TSearchContext &ctx, int startPhase, QObject &window, ISearchWindow &handlers)
+    : m_ctx(ctx)
     , m_startPhase(startPhase)
+    , m_messages(window, handlers)
 {
     setObjectName(QStringLiteral("TThreadExecutor"));
 }
 
-void TThreadExecutor::connectSearchMessages(TThreadExecutor *executor, QObject *receiver)
+TThreadExecutor::~TThreadExecutor()
 {
-    const auto sent = Qt::BlockingQueuedConnection;
-    const auto posted = Qt::QueuedConnection;
-    const char *sentMessages[] = { "WMBEGINFILESEARCH()", "WMENDSEARCH()", "WMSHOWPROCESSFORM(bool,QString)",
-        "WMCLOSEPROCESSFORM()", "WMVSTCLEAR()", "WMCONTENTVSTBEGINUPDATE()", "WMCONTENTVSTENDUPDATE()",
-        "WMFILEUPDATEPROGRESS(int,QString)" };
-    const char *postedMessages[]
-        = { "updateProgressMsg(qint64,qint64)", "WMCHECKCONTENT()", "WMRETRIEVEPICDATA()" };
-    const auto link = [&](const char *message, Qt::ConnectionType type) {
-        const QByteArray signal = QByteArray("2") + message; // the SIGNAL() and SLOT() forms
-        const QByteArray slot = QByteArray("1") + message;
-        QObject::connect(executor, signal.constData(), receiver, slot.constData(), type);
-    };
-    for (const char *m : sentMessages)
-        link(m, sent);
-    for (const char *m : postedMessages)
-        link(m, posted);
+    releaseWindow();
+    wait();
 }
 
 void TThreadExecutor::run()
 {
     if (m_startPhase == 1) {
         // The second run of a picture search, after its data was collected.
-        emit WMCONTENTVSTBEGINUPDATE();
+        send(&ISearchWindow::WMCONTENTVSTBEGINUPDATE);
         runPhase(QStringLiteral("(2/2) Comparing"), true, [](TSearchContext &ctx, IPhaseHost &host) {
             if (const PictureModule *pictures = PictureModule::instance())
                 pictures->groupPictures(&ctx, &host);
         });
-        emit WMCONTENTVSTENDUPDATE();
-        emit WMENDSEARCH();
+        send(&ISearchWindow::WMCONTENTVSTENDUPDATE);
+        endSearch();
         return;
     }
     scan();
     if (m_ctx.aborted()) {
-        emit WMENDSEARCH();
+        endSearch();
         return;
     }
     switch (m_ctx.criteria.searchMode) {
@@ -108,31 +158,37 @@ void TThreadExecutor::run()
     case smMp3:
         runPhase(QStringLiteral("(1/2) Collecting data"), true, PhaseCollectMp3Tags);
         if (m_ctx.aborted()) {
-            emit WMENDSEARCH();
+            endSearch();
             return;
         }
-        emit WMCONTENTVSTBEGINUPDATE();
+        send(&ISearchWindow::WMCONTENTVSTBEGINUPDATE);
         runPhase(QStringLiteral("(2/2) Comparing"), false, PhaseGroupMp3Files);
-        emit WMCONTENTVSTENDUPDATE();
-        emit WMENDSEARCH();
+        send(&ISearchWindow::WMCONTENTVSTENDUPDATE);
+        endSearch();
         return;
     case smPicture:
         // The user-interface side collects the picture data, then starts the second run.
-        emit WMRETRIEVEPICDATA();
+        post(&ISearchWindow::WMRETRIEVEPICDATA);
         return;
     case smSimilarName:
     default:
-        emit WMCONTENTVSTBEGINUPDATE();
+        send(&ISearchWindow::WMCONTENTVSTBEGINUPDATE);
         runPhase(QStringLiteral("(1/1) Comparing"), true, PhaseCompareSimilarNames);
-        emit WMCONTENTVSTENDUPDATE();
-        emit WMENDSEARCH();
+        send(&ISearchWindow::WMCONTENTVSTENDUPDATE);
+        endSearch();
         return;
     }
 }
 
-void TThreadExecutor::failToStart()
+void TThreadExecutor::endSearch()
 {
-    m_ctx.Error = threadStartErrorText();
+    send(&ISearchWindow::WMENDSEARCH, m_error);
+}
+
+void TThreadExecutor::fail(const QString &error)
+{
+    if (m_error.isEmpty())
+        m_error = error;
     if (m_ctx.abort)
         m_ctx.abort->store(true);
 }
@@ -155,9 +211,10 @@ void TThreadExecutor::scan()
     if (m_ctx.abort)
         scanner.setAbortFlag(m_ctx.abort);
     scanner.setUnreadableFolders(&m_ctx.UnreadableFolders);
-    scanner.setOnUpdateProgress(
-        [this](int found, const QString &folder) { emit WMFILEUPDATEPROGRESS(found, folder); });
-    emit WMBEGINFILESEARCH();
+    scanner.setOnUpdateProgress([this](int found, const QString &folder) {
+        send(&ISearchWindow::WMFILEUPDATEPROGRESS, found, folder);
+    });
+    send(&ISearchWindow::WMBEGINFILESEARCH);
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     m_ctx.ScanStartNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
@@ -165,28 +222,33 @@ void TThreadExecutor::scan()
     scanner.WaitFor();
     if (!scanner.errorText().isEmpty()) {
         // A scan cut short gives no true result: the search ends with the error.
-        m_ctx.Error = scanner.errorText();
-        if (m_ctx.abort)
-            m_ctx.abort->store(true);
+        fail(scanner.errorText());
     }
 }
 
 void TThreadExecutor::runPhase(
     const QString &caption, bool restartElapsed, const TThreadProcessor::Phase &phase)
 {
-    emit WMSHOWPROCESSFORM(restartElapsed, caption);
+    send(&ISearchWindow::WMSHOWPROCESSFORM, restartElapsed, caption);
     TThreadProcessor processor(phase, m_ctx, *this);
+    runProcessor(processor);
+    send(&ISearchWindow::WMCLOSEPROCESSFORM);
+}
+
+void TThreadExecutor::runProcessor(TThreadProcessor &processor)
+{
     if (!startThread(processor))
-        failToStart();
+        fail(threadStartErrorText());
     processor.wait();
-    emit WMCLOSEPROCESSFORM();
+    if (!processor.error().isEmpty())
+        fail(processor.error());
 }
 
 void TThreadExecutor::runTrueDuplicates()
 {
     runPhase(QStringLiteral("(1/4) Sorting"), true, PhaseSortBySize);
     if (m_ctx.aborted()) {
-        emit WMENDSEARCH();
+        endSearch();
         return;
     }
     runPhase(QStringLiteral("(2/4) Collecting Data"), false, [](TSearchContext &ctx, IPhaseHost &host) {
@@ -196,37 +258,31 @@ void TThreadExecutor::runTrueDuplicates()
     });
     if (m_ctx.aborted()) {
         m_ctx.saveDigestCache(); // what was read is kept, also after an abort
-        emit WMENDSEARCH();
+        endSearch();
         return;
     }
-    emit WMSHOWPROCESSFORM(false, QStringLiteral("(3/4) Sorting"));
+    send(&ISearchWindow::WMSHOWPROCESSFORM, false, QStringLiteral("(3/4) Sorting"));
     TThreadProcessor processor(PhaseBuildWorkList, m_ctx, *this);
-    emit WMVSTCLEAR();
-    if (!startThread(processor))
-        failToStart();
-    processor.wait();
-    emit WMCLOSEPROCESSFORM();
+    send(&ISearchWindow::WMVSTCLEAR);
+    runProcessor(processor);
+    send(&ISearchWindow::WMCLOSEPROCESSFORM);
     if (m_ctx.aborted() || m_ctx.WorkList.empty())
         m_ctx.saveDigestCache(); // no comparison follows
     if (m_ctx.aborted())
-        emit WMENDSEARCH();
+        endSearch();
     else
-        emit WMCHECKCONTENT();
+        post(&ISearchWindow::WMCHECKCONTENT);
 }
 
 void TThreadExecutor::runAttributeComparison()
 {
-    emit WMSHOWPROCESSFORM(true, QStringLiteral("(1/1) Comparing"));
+    send(&ISearchWindow::WMSHOWPROCESSFORM, true, QStringLiteral("(1/1) Comparing"));
     TThreadProcessor processor(PhaseCompareAttributes, m_ctx, *this);
-    emit WMCONTENTVSTBEGINUPDATE();
-    if (!startThread(processor))
-        failToStart();
-    processor.wait();
-    emit WMCLOSEPROCESSFORM();
-    emit WMCONTENTVSTENDUPDATE();
-    emit WMENDSEARCH();
+    send(&ISearchWindow::WMCONTENTVSTBEGINUPDATE);
+    runProcessor(processor);
+    send(&ISearchWindow::WMCLOSEPROCESSFORM);
+    send(&ISearchWindow::WMCONTENTVSTENDUPDATE);
+    endSearch();
 }
 
 } // namespace brx
-
-#include "moc_ThreadExecutor.cpp"

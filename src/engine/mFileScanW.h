@@ -25,6 +25,11 @@ struct TInfo;
 // through overlapping folders, a bind mount or a second link is not recorded
 // again. Symbolic links are never followed, devices, FIFOs and sockets never
 // accepted or opened, and /proc, /sys, /dev and /run never entered.
+//
+// Set up, started and waited for on one thread, its owner's; the walk and the
+// progress handler run on the walking thread. What it writes (output list,
+// statistics, unreadable folders) is the walk's alone until WaitFor returns.
+// Without an abort flag of its own it polls SearchAborted.
 class TmFileScanW : public QObject
 {
     Q_OBJECT
