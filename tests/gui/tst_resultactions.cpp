@@ -680,19 +680,24 @@ void TestResultActions::moveAndUndo()
     f.mark({ 1, 2 });
     QStringList checks;
     onModal<TformSaveTo>([&](TformSaveTo *dialog) {
+        auto *folderEdit = dialog->findChild<QLineEdit *>(QStringLiteral("folderEdit"));
+        auto *browse = dialog->findChild<QToolButton *>(QStringLiteral("browseBtn"));
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okBtn"));
+        QVERIFY(folderEdit && browse && ok);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Move To"));
-        QCOMPARE(dialog->browseButton()->toolTip(), QStringLiteral("Browse"));
-        dialog->folderEdit()->clear();
-        dialog->okButton()->click();
-        dialog->folderEdit()->setText(f.tree.path(QStringLiteral("nowhere")));
-        dialog->okButton()->click();
+        QCOMPARE(browse->toolTip(), QStringLiteral("Browse"));
+        folderEdit->clear();
+        ok->click();
+        folderEdit->setText(f.tree.path(QStringLiteral("nowhere")));
+        ok->click();
         checks = f.prompts.texts();
         QVERIFY(dialog->isVisible());
         f.prompts.folders << destination;
-        dialog->browseButton()->click();
-        QCOMPARE(dialog->folderEdit()->text(), destination);
-        QCOMPARE(dialog->conflictGroup()->checkedId(), int(mcAutoResolve));
-        dialog->okButton()->click();
+        browse->click();
+        QCOMPARE(folderEdit->text(), destination);
+        QCOMPARE(dialog->findChild<QButtonGroup *>(QStringLiteral("conflictGroup"))->checkedId(),
+            int(mcAutoResolve));
+        ok->click();
     });
     fire(f.action("movetoAct"));
     QCOMPARE(checks,
@@ -757,8 +762,9 @@ void TestResultActions::heldLockStopsFileChanges()
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
     fire(f.action("delCheckAct"));
     onModal<TformSaveTo>([&](TformSaveTo *dialog) {
-        dialog->folderEdit()->setText(f.tree.folder(QStringLiteral("dest")));
-        dialog->okButton()->click();
+        dialog->findChild<QLineEdit *>(QStringLiteral("folderEdit"))
+            ->setText(f.tree.folder(QStringLiteral("dest")));
+        dialog->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
     });
     fire(f.action("movetoAct"));
     onModal<TformUndo>([&](TformUndo *dialog) {
