@@ -22,12 +22,12 @@ namespace brx {
 
 namespace {
 
-QPushButton *namedButton(const QString &caption, const QString &hint = {})
+// A button of a window's own row.
+QPushButton *rowButton(const QString &caption, const char *name)
 {
     auto *button = new QPushButton(caption);
-    button->setAccessibleName(hint.isEmpty() ? caption : hint);
-    if (!hint.isEmpty())
-        button->setToolTip(hint);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(caption);
     button->setAutoDefault(false);
     return button;
 }
@@ -115,6 +115,7 @@ void TformConditions::build(const QString &typePage, const QString &typeUse, con
     m_ui->useExtCK->setAccessibleName(typeUse);
 
     m_fldActionGrp = new QButtonGroup(this);
+    m_fldActionGrp->setObjectName(QStringLiteral("actionGroup"));
     for (int id = 0; id < actions.size(); ++id) {
         auto *radio = new QRadioButton(actions[id], m_ui->fldActionGrp);
         radio->setAccessibleName(actions[id]);
@@ -134,71 +135,6 @@ void TformConditions::build(const QString &typePage, const QString &typeUse, con
     connect(m_ui->useSizeCK, &QCheckBox::toggled, this,
         [this](bool on) { useToggled(m_ui->useSizeCK, m_ui->sizeControls, on); });
     resize(560, 520);
-}
-
-QTabWidget *TformConditions::pages() const
-{
-    return m_ui->pages;
-}
-
-QCheckBox *TformConditions::useFolderBox() const
-{
-    return m_ui->useFolderCK;
-}
-
-QCheckBox *TformConditions::useExtensionBox() const
-{
-    return m_ui->useExtCK;
-}
-
-QCheckBox *TformConditions::useSizeBox() const
-{
-    return m_ui->useSizeCK;
-}
-
-QCheckBox *TformConditions::useDateBox() const
-{
-    return m_ui->useDateCK;
-}
-
-QCheckBox *TformConditions::subfolderBox() const
-{
-    return m_ui->subfolderCK;
-}
-
-QTreeWidget *TformConditions::folderTree() const
-{
-    return m_ui->folderVT;
-}
-
-QListWidget *TformConditions::extensionList() const
-{
-    return m_ui->extList;
-}
-
-QLineEdit *TformConditions::minimumEdit() const
-{
-    return m_ui->minEdit;
-}
-
-QComboBox *TformConditions::minimumUnit() const
-{
-    return m_ui->minUnit;
-}
-
-QCheckBox *TformConditions::customBox() const
-{
-    return m_ui->customCK;
-}
-
-DatePicker *TformConditions::fromEdit() const
-{
-    return m_ui->fromEdit;
-}
-
-DatePicker *TformConditions::toEdit() const
-{
-    return m_ui->toEdit;
 }
 
 QHBoxLayout *TformConditions::buttonRow() const
@@ -373,8 +309,6 @@ bool TformConditions::confirm()
 
 TformCheckingEngine::TformCheckingEngine(IPrompts &prompts, QWidget *parent)
     : TformConditions(cwMarking, prompts, parent)
-    , m_mark(namedButton(QStringLiteral("Mark")))
-    , m_markExceptOne(namedButton(QStringLiteral("Mark except one ")))
 {
     setObjectName(QStringLiteral("formCheckingEngine"));
     setWindowTitle(QStringLiteral("Advanced Marking"));
@@ -382,37 +316,39 @@ TformCheckingEngine::TformCheckingEngine(IPrompts &prompts, QWidget *parent)
     build(QStringLiteral("File type"), QStringLiteral("Use file type"),
         { QStringLiteral("Mark matched, unmark others"), QStringLiteral("Unmark matched, mark others"),
             QStringLiteral("Mark matched"), QStringLiteral("Unmark matched") });
-    m_markExceptOne->setToolTip(QStringLiteral("Unmark at least a file in each group"));
-    m_markExceptOne->setAccessibleDescription(m_markExceptOne->toolTip());
-    m_mark->setDefault(true);
-    QPushButton *cancel = namedButton(QStringLiteral("Cancel"));
-    buttonRow()->addWidget(m_markExceptOne);
-    buttonRow()->addWidget(m_mark);
+    QPushButton *mark = rowButton(QStringLiteral("Mark"), "markBtn");
+    QPushButton *markExceptOne = rowButton(QStringLiteral("Mark except one "), "markExceptOneBtn");
+    markExceptOne->setToolTip(QStringLiteral("Unmark at least a file in each group"));
+    markExceptOne->setAccessibleDescription(markExceptOne->toolTip());
+    mark->setDefault(true);
+    QPushButton *cancel = rowButton(QStringLiteral("Cancel"), "cancelBtn");
+    buttonRow()->addWidget(markExceptOne);
+    buttonRow()->addWidget(mark);
     buttonRow()->addWidget(cancel);
     auto pressed = [this](bool exceptOne) {
         m_exceptOne = exceptOne;
         if (confirm())
             accept();
     };
-    connect(m_mark, &QPushButton::clicked, this, [pressed] { pressed(false); });
-    connect(m_markExceptOne, &QPushButton::clicked, this, [pressed] { pressed(true); });
+    connect(mark, &QPushButton::clicked, this, [pressed] { pressed(false); });
+    connect(markExceptOne, &QPushButton::clicked, this, [pressed] { pressed(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TformFilter::TformFilter(IPrompts &prompts, QWidget *parent)
     : TformConditions(cwFilter, prompts, parent)
-    , m_ok(namedButton(QStringLiteral("Ok")))
 {
     setObjectName(QStringLiteral("formFilter"));
     setWindowTitle(QStringLiteral("Filter shown groups"));
     setAccessibleName(windowTitle());
     build(QStringLiteral("Extension"), QStringLiteral("Use extension"),
         { QStringLiteral("Show matched, hide others"), QStringLiteral("Hide matched, show others") });
-    m_ok->setDefault(true);
-    QPushButton *cancel = namedButton(QStringLiteral("Cancel"));
-    buttonRow()->addWidget(m_ok);
+    QPushButton *ok = rowButton(QStringLiteral("Ok"), "okBtn");
+    ok->setDefault(true);
+    QPushButton *cancel = rowButton(QStringLiteral("Cancel"), "cancelBtn");
+    buttonRow()->addWidget(ok);
     buttonRow()->addWidget(cancel);
-    connect(m_ok, &QPushButton::clicked, this, [this] {
+    connect(ok, &QPushButton::clicked, this, [this] {
         if (confirm())
             accept();
     });

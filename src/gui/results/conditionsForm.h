@@ -9,13 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QHBoxLayout;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -24,7 +18,6 @@ class TformConditions;
 
 namespace brx {
 
-class DatePicker;
 class IPrompts;
 class TResultList;
 
@@ -45,21 +38,6 @@ public:
     const TMarkingConditions &conditions() const { return m_conditions; }
     int action() const { return m_action; }
 
-    // --- the controls, for tests ---
-    QTabWidget *pages() const;
-    QCheckBox *useFolderBox() const;
-    QCheckBox *useExtensionBox() const;
-    QCheckBox *useSizeBox() const;
-    QCheckBox *useDateBox() const;
-    QCheckBox *subfolderBox() const;
-    QTreeWidget *folderTree() const;
-    QListWidget *extensionList() const;
-    QLineEdit *minimumEdit() const;
-    QComboBox *minimumUnit() const;
-    QCheckBox *customBox() const;
-    DatePicker *fromEdit() const;
-    DatePicker *toEdit() const;
-    QButtonGroup *actionGroup() const { return m_fldActionGrp; }
     // Checks the folder node and the extension entry with these texts.
     bool checkFolder(const QString &path);
     bool checkExtension(const QString &extension);
@@ -104,12 +82,8 @@ public:
     explicit TformCheckingEngine(IPrompts &prompts, QWidget *parent = nullptr);
     // Closed with "Mark except one ".
     bool exceptOne() const { return m_exceptOne; }
-    QPushButton *markButton() const { return m_mark; }
-    QPushButton *markExceptOneButton() const { return m_markExceptOne; }
 
 private:
-    QPushButton *m_mark;
-    QPushButton *m_markExceptOne;
     bool m_exceptOne = false;
 };
 
@@ -119,10 +93,6 @@ class TformFilter : public TformConditions
     Q_OBJECT
 public:
     explicit TformFilter(IPrompts &prompts, QWidget *parent = nullptr);
-    QPushButton *okButton() const { return m_ok; }
-
-private:
-    QPushButton *m_ok;
 };
 
 } // namespace brx
