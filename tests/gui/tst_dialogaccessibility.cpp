@@ -60,9 +60,8 @@ private slots:
             else
                 conditions = std::make_unique<TformCheckingEngine>(prompts);
             // Every page's controls shown.
-            for (QCheckBox *use : { conditions->useFolderBox(), conditions->useExtensionBox(),
-                     conditions->useSizeBox(), conditions->useDateBox() })
-                use->setChecked(true);
+            for (const char *use : { "useFolderCK", "useExtCK", "useSizeCK", "useDateCK" })
+                conditions->findChild<QCheckBox *>(QLatin1String(use))->setChecked(true);
             widget = std::move(conditions);
         } else if (window == QLatin1String("saveTo"))
             widget = std::make_unique<TformSaveTo>(prompts);

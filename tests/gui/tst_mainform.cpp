@@ -446,16 +446,17 @@ void TestMainForm::newSessionTurnsTheFilterOff()
 
     // A filter that hides the .dat group, and an Advanced Marking setting.
     TformFilter *filter = result->findChild<TResultFilter *>()->filterForm();
-    filter->useExtensionBox()->setChecked(true);
+    child<QCheckBox>(filter, QStringLiteral("useExtCK"))->setChecked(true);
     QVERIFY(filter->checkExtension(QStringLiteral("txt")));
-    QTimer::singleShot(0, filter->okButton(), &QPushButton::click);
+    QTimer::singleShot(0, child<QPushButton>(filter, QStringLiteral("okBtn")), &QPushButton::click);
     result->findChild<TResultFilter *>()->configure();
     QVERIFY(result->findChild<TResultFilter *>()->isOn());
     int hidden = 0;
     for (int row = 0; row < 4; ++row)
         hidden += result->list()->isRowHidden(row, {}) ? 1 : 0;
     QCOMPARE(hidden, 2);
-    result->findChild<TResultMarking *>()->checkingEngineForm()->useSizeBox()->setChecked(true);
+    child<QCheckBox>(result->findChild<TResultMarking *>()->checkingEngineForm(), QStringLiteral("useSizeCK"))
+        ->setChecked(true);
 
     // "Delete" changes the session.
     result->findChild<TResultMarking *>()->autoMark(amOlder);
@@ -469,8 +470,11 @@ void TestMainForm::newSessionTurnsTheFilterOff()
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::No, false };
     w.NewSession(true, false);
     QVERIFY(!result->findChild<TResultFilter *>()->isOn());
-    QVERIFY(!result->findChild<TResultMarking *>()->checkingEngineForm()->useSizeBox()->isChecked());
-    QVERIFY(!result->findChild<TResultFilter *>()->filterForm()->useExtensionBox()->isChecked());
+    QVERIFY(!child<QCheckBox>(
+        result->findChild<TResultMarking *>()->checkingEngineForm(), QStringLiteral("useSizeCK"))
+                 ->isChecked());
+    QVERIFY(!child<QCheckBox>(result->findChild<TResultFilter *>()->filterForm(), QStringLiteral("useExtCK"))
+                 ->isChecked());
 }
 
 // The result window's keys work wherever the focus is while "Step 2 :

@@ -32,6 +32,15 @@ using namespace brx;
 
 namespace {
 
+// A control of a window by its object name.
+template <typename T> T *control(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
 // A small menu: a group with two items, a second group, an item at the top.
 const QStringList menuLines {
     QStringLiteral("Pictures 1 1"),
@@ -83,12 +92,13 @@ struct Builder
         return n;
     }
     QStringList lines() const { return form->tree().ToLines(); }
+    QTreeView *view() const { return control<QTreeView>(*form, "menuTree"); }
 
     // A drag of dragged dropped onto target through the tree view's events;
     // true when the view took the drop.
     bool dropOnto(const TMenuNode *dragged, const TMenuNode *target)
     {
-        QTreeView *view = form->treeView();
+        QTreeView *view = this->view();
         TMenuBuilderModel &model = form->model();
         view->expandAll();
         const QModelIndex to = model.indexOf(target);
@@ -134,7 +144,7 @@ void TestMenuBuilderForm::showsTheMenu()
     Builder b;
     QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(b.form->windowTitle(), QStringLiteral("File Type Menu Builder"));
-    QTreeView *view = b.form->treeView();
+    QTreeView *view = b.view();
     const QModelIndex root = b.form->model().rootIndex();
     QCOMPARE(root.data().toString(), QStringLiteral("Menu"));
     QVERIFY(view->isExpanded(root));
@@ -150,7 +160,7 @@ void TestMenuBuilderForm::showsTheMenu()
     QVERIFY(view->isExpanded(root));
 
     QStringList popup;
-    for (QAction *a : b.form->popupMenu()->actions())
+    for (QAction *a : control<QMenu>(*b.form, "menuTreePopup")->actions())
         popup << a->text();
     QCOMPARE(popup, (QStringList { "Delete item", "Add Item", "Add Group", "Properties" }));
 }
@@ -160,8 +170,9 @@ void TestMenuBuilderForm::enablingFollowsTheSelection()
     Builder b;
     auto enabled = [&] {
         QString state;
-        for (QAction *a : { b.form->addItemAct(), b.form->addGroupAct(), b.form->moveUpAct(),
-                 b.form->moveDownAct(), b.form->deleteAct(), b.form->propertiesAct() })
+        for (QAction *a : { control<QAction>(*b.form, "addItemAct"), control<QAction>(*b.form, "addGroupAct"),
+                 control<QAction>(*b.form, "moveUpAct"), control<QAction>(*b.form, "moveDownAct"),
+                 control<QAction>(*b.form, "deleteAct"), control<QAction>(*b.form, "propertiesAct") })
             state += a->isEnabled() ? u'1' : u'0';
         return state;
     };
@@ -171,8 +182,8 @@ void TestMenuBuilderForm::enablingFollowsTheSelection()
     QCOMPARE(enabled(), QStringLiteral("111111"));
     b.form->selectNode(b.node({ 2 }));
     QCOMPARE(enabled(), QStringLiteral("001111"));
-    QCOMPARE(b.form->moveUpAct()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    QCOMPARE(b.form->moveDownAct()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    QCOMPARE(control<QAction>(*b.form, "moveUpAct")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    QCOMPARE(control<QAction>(*b.form, "moveDownAct")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Down));
 }
 
 void TestMenuBuilderForm::addEditAndDelete()
@@ -198,7 +209,7 @@ void TestMenuBuilderForm::addEditAndDelete()
     // a double click open them too.
     b.form->selectNode(video->Children[0].get());
     b.itemAnswers = { QStringLiteral("Films (*.MKV)") };
-    QTest::keyClick(b.form->treeView(), Qt::Key_Return);
+    QTest::keyClick(b.view(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(b.asked.last(), QStringLiteral("item:Films (*.MKV;*.MP4)"));
     QCOMPARE(video->Children[0]->Caption, QStringLiteral("Films (*.MKV)"));
@@ -207,10 +218,10 @@ void TestMenuBuilderForm::addEditAndDelete()
     b.form->propertiesActExecute();
     QCOMPARE(b.asked.last(), QStringLiteral("group:Video"));
     QCOMPARE(video->Caption, QStringLiteral("Movies ")); // as typed
-    const QRect itemRect = b.form->treeView()->visualRect(b.form->model().indexOf(b.node({ 2 })));
-    QTest::mousePress(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
-    QTest::mouseRelease(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
-    QTest::mouseDClick(b.form->treeView()->viewport(), Qt::LeftButton, {}, itemRect.center());
+    const QRect itemRect = b.view()->visualRect(b.form->model().indexOf(b.node({ 2 })));
+    QTest::mousePress(b.view()->viewport(), Qt::LeftButton, {}, itemRect.center());
+    QTest::mouseRelease(b.view()->viewport(), Qt::LeftButton, {}, itemRect.center());
+    QTest::mouseDClick(b.view()->viewport(), Qt::LeftButton, {}, itemRect.center());
     QCoreApplication::processEvents();
     QCOMPARE(b.asked.last(), QStringLiteral("item:Text (*.TXT)")); // cancelled
     QCOMPARE(b.node({ 2 })->Caption, QStringLiteral("Text (*.TXT)"));
@@ -224,10 +235,10 @@ void TestMenuBuilderForm::addEditAndDelete()
     // Delete asks, by kind; No keeps the node, Yes removes it with its contents.
     b.form->selectNode(b.node({ 0 }));
     b.prompts.answers = { PromptButton::No, PromptButton::Yes };
-    QTest::keyClick(b.form->treeView(), Qt::Key_Delete);
+    QTest::keyClick(b.view(), Qt::Key_Delete);
     QCOMPARE(b.prompts.texts().last(), QLatin1String(ConfirmDeleteMenuGroupText));
     QCOMPARE(b.root()->Children.size(), size_t(4));
-    b.form->deleteAct()->trigger();
+    control<QAction>(*b.form, "deleteAct")->trigger();
     QCoreApplication::processEvents();
     QCOMPARE(b.root()->Children.size(), size_t(3));
     QCOMPARE(b.node({ 0 })->Caption, QStringLiteral("Music"));
@@ -293,13 +304,13 @@ void TestMenuBuilderForm::moveUpAndDown()
     Builder b;
     TMenuNode *music = b.node({ 1 });
     b.form->selectNode(music);
-    b.form->moveUpAct()->trigger();
+    control<QAction>(*b.form, "moveUpAct")->trigger();
     QCOMPARE(b.node({ 0 }), music);
     QCOMPARE(b.form->selectedNode(), music);
-    b.form->moveUpAct()->trigger(); // at the top: nothing happens
+    control<QAction>(*b.form, "moveUpAct")->trigger(); // at the top: nothing happens
     QCOMPARE(b.node({ 0 }), music);
-    QTest::keyClick(b.form->treeView(), Qt::Key_Down, Qt::ControlModifier);
-    QTest::keyClick(b.form->treeView(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(b.view(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(b.view(), Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(b.node({ 2 }), music);
     b.form->moveDownActExecute(); // at the end
     QCOMPARE(b.node({ 2 }), music);
@@ -355,7 +366,7 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
         "x (*.X) 2 2" });
     TMenuNode *beta = b.node({ 1 });
     b.form->selectNode(beta);
-    b.form->sortAct()->trigger();
+    control<QAction>(*b.form, "sortAct")->trigger();
     QCOMPARE(b.lines(),
         (QStringList { "alpha (*.AL) 1 2", "Alpha 1 1", "x (*.X) 2 2", "zeta (*.Z) 1 2", "Beta 1 1",
             "A1 (*.A) 2 2", "b2 (*.B) 2 2" }));
@@ -369,7 +380,7 @@ void TestMenuBuilderForm::saveAndReload()
     b.form->selectNode(b.node({ 1 }));
     b.itemAnswers = { QStringLiteral("Ogg Vorbis (*.OGG)") };
     b.form->addItemActExecute();
-    b.form->okBtn()->click();
+    control<QPushButton>(*b.form, "okBtn")->click();
     QCOMPARE(b.form->result(), int(QDialog::Accepted));
     QFile file(b.menuPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -399,7 +410,7 @@ void TestMenuBuilderForm::failedSaveKeepsTheBuilderOpen()
     builder.okBtnClick();
     QVERIFY(builder.isVisible());
     QCOMPARE(prompts.texts(), QStringList { QStringLiteral("Cannot create ") + path });
-    builder.cancelBtn()->click();
+    control<QPushButton>(builder, "cancelBtn")->click();
     QCOMPARE(builder.result(), int(QDialog::Rejected));
     QVERIFY(!QFile::exists(path));
 }
@@ -408,14 +419,14 @@ void TestMenuBuilderForm::restoreDefault()
 {
     Builder b;
     b.prompts.answers = { PromptButton::No, PromptButton::Yes };
-    b.form->defaultBtn()->click();
+    control<QPushButton>(*b.form, "defaultBtn")->click();
     QCoreApplication::processEvents();
     QCOMPARE(b.prompts.texts(), QStringList { QLatin1String(ConfirmRestoreDefaultText) });
     QCOMPARE(b.lines(), menuLines);
-    b.form->defaultBtn()->click();
+    control<QPushButton>(*b.form, "defaultBtn")->click();
     QCoreApplication::processEvents();
     QCOMPARE(b.lines(), (QStringList { "Shipped 1 1", "One (*.ONE) 2 2" }));
-    QVERIFY(b.form->treeView()->isExpanded(b.form->model().rootIndex()));
+    QVERIFY(b.view()->isExpanded(b.form->model().rootIndex()));
     QVERIFY(!QFile::exists(b.menuPath())); // only "Ok" writes
 }
 
@@ -513,7 +524,7 @@ void TestMenuBuilderForm::mainWindowMenusFollowTheBuilder()
         b.selectNode(b.tree().Root());
         b.editGroup = [](const QString &) { return std::optional<QString>(QStringLiteral("Lost")); };
         b.addGroupActExecute();
-        b.cancelBtn()->click();
+        control<QPushButton>(b, "cancelBtn")->click();
     });
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs" }));
 
@@ -522,7 +533,7 @@ void TestMenuBuilderForm::mainWindowMenusFollowTheBuilder()
         b.selectNode(b.tree().Root());
         b.editItem = [](const QString &) { return std::optional<QString>(QStringLiteral("Logs (*.LOG)")); };
         b.addItemActExecute();
-        b.okBtn()->click();
+        control<QPushButton>(b, "okBtn")->click();
     });
     QCOMPARE(w.addMenu(), (QStringList { "All", "Docs", "Logs (*.LOG)" }));
     TFileTypeMenu saved;

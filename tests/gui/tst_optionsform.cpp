@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -28,6 +29,15 @@
 using namespace brx;
 
 namespace {
+
+// A control of the dialog by its object name.
+template <typename T> T *control(const QWidget &dialog, const char *name)
+{
+    T *found = dialog.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
 
 struct Fixture : MainWindowFixture
 {
@@ -100,7 +110,7 @@ void TestOptionsForm::controlsShowTheSettings()
     ScriptedPrompts prompts;
     TformOptions dialog(prompts, QStringLiteral("/opt/brx/"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(dialog.pages()->count(), 2);
+    QCOMPARE(control<QTabWidget>(dialog, "pages")->count(), 2);
     TApplicationOption &o = dialog.options();
     o.deleteMethod = 2; // anything but 1 shows the recycle bin
     o.allowSkip = false;
@@ -110,27 +120,27 @@ void TestOptionsForm::controlsShowTheSettings()
     o.isMinToTray = true;
     o.VTFont.color = 255;
     dialog.FillControls();
-    QVERIFY(dialog.recycleBinCK()->isChecked());
-    QVERIFY(!dialog.allowSkipCK()->isChecked());
-    QVERIFY(!dialog.skipSizeEdit()->isEnabled());
-    QVERIFY(!dialog.skipUnitCmb()->isEnabled());
-    QCOMPARE(dialog.skipSizeEdit()->text(), QLocale().toString(1.5, 'f', 2));
-    QCOMPARE(dialog.skipUnitCmb()->currentText(), QStringLiteral("GB"));
+    QVERIFY(control<QCheckBox>(dialog, "recycleBinCK")->isChecked());
+    QVERIFY(!control<QCheckBox>(dialog, "allowSkipCK")->isChecked());
+    QVERIFY(!control<QLineEdit>(dialog, "skipSizeEdit")->isEnabled());
+    QVERIFY(!control<QComboBox>(dialog, "skipUnitCmb")->isEnabled());
+    QCOMPARE(control<QLineEdit>(dialog, "skipSizeEdit")->text(), QLocale().toString(1.5, 'f', 2));
+    QCOMPARE(control<QComboBox>(dialog, "skipUnitCmb")->currentText(), QStringLiteral("GB"));
     // An empty sound file is the shipped one.
-    QCOMPARE(dialog.soundEdit()->text(), QStringLiteral("/opt/brx/tada.wav"));
-    QVERIFY(!dialog.soundEdit()->isEnabled());
-    QVERIFY(dialog.soundBtn()->isEnabled());
-    QVERIFY(!dialog.confDelFileModifiedCK()->isChecked());
-    QVERIFY(dialog.confDelFileCK()->isChecked());
-    QVERIFY(dialog.minToTrayCK()->isChecked());
-    QCOMPARE(dialog.fontEdit()->text(), QStringLiteral("Tahoma,8,0000FF"));
-    QVERIFY(dialog.fontEdit()->isReadOnly());
+    QCOMPARE(control<QLineEdit>(dialog, "soundEdit")->text(), QStringLiteral("/opt/brx/tada.wav"));
+    QVERIFY(!control<QLineEdit>(dialog, "soundEdit")->isEnabled());
+    QVERIFY(control<QPushButton>(dialog, "soundBtn")->isEnabled());
+    QVERIFY(!control<QCheckBox>(dialog, "confDelFileModifiedCK")->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, "confDelFileCK")->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, "minToTrayCK")->isChecked());
+    QCOMPARE(control<QLineEdit>(dialog, "fontEdit")->text(), QStringLiteral("Tahoma,8,0000FF"));
+    QVERIFY(control<QLineEdit>(dialog, "fontEdit")->isReadOnly());
 
-    dialog.allowSkipCK()->click();
-    QVERIFY(dialog.skipSizeEdit()->isEnabled());
-    dialog.playSoundCK()->click();
-    QVERIFY(dialog.soundEdit()->isEnabled());
-    QVERIFY(dialog.okBtn()->isDefault());
+    control<QCheckBox>(dialog, "allowSkipCK")->click();
+    QVERIFY(control<QLineEdit>(dialog, "skipSizeEdit")->isEnabled());
+    control<QCheckBox>(dialog, "playSoundCK")->click();
+    QVERIFY(control<QLineEdit>(dialog, "soundEdit")->isEnabled());
+    QVERIFY(control<QPushButton>(dialog, "okBtn")->isDefault());
 }
 
 // OK copies the dialog back, the result window shows the new preferences at
@@ -146,21 +156,21 @@ void TestOptionsForm::roundTripThroughTheIni()
             font.setItalic(true);
             return std::optional<QFont>(font);
         };
-        d.recycleBinCK()->click();
-        d.skipSizeEdit()->setText(QStringLiteral("2"));
-        d.skipUnitCmb()->setCurrentIndex(1);
-        d.minToTrayCK()->click();
-        d.unsavedSessionCK()->click();
-        d.confDelFileModifiedCK()->click();
-        d.confDelNetworkCK()->click();
-        d.playSoundCK()->click();
-        d.pages()->setCurrentIndex(1);
-        QTest::mouseClick(d.groupColor1Swatch(), Qt::LeftButton);
+        control<QCheckBox>(d, "recycleBinCK")->click();
+        control<QLineEdit>(d, "skipSizeEdit")->setText(QStringLiteral("2"));
+        control<QComboBox>(d, "skipUnitCmb")->setCurrentIndex(1);
+        control<QCheckBox>(d, "minToTrayCK")->click();
+        control<QCheckBox>(d, "unsavedSessionCK")->click();
+        control<QCheckBox>(d, "confDelFileModifiedCK")->click();
+        control<QCheckBox>(d, "confDelNetworkCK")->click();
+        control<QCheckBox>(d, "playSoundCK")->click();
+        control<QTabWidget>(d, "pages")->setCurrentIndex(1);
+        QTest::mouseClick(control<QAbstractButton>(d, "groupColor1Swatch"), Qt::LeftButton);
         QCoreApplication::processEvents();
-        d.fontBtn()->click();
+        control<QPushButton>(d, "fontBtn")->click();
         QCoreApplication::processEvents();
-        QCOMPARE(d.fontEdit()->text(), QStringLiteral("DejaVu Serif,13,FF000008"));
-        d.okBtn()->click();
+        QCOMPARE(control<QLineEdit>(d, "fontEdit")->text(), QStringLiteral("DejaVu Serif,13,FF000008"));
+        control<QPushButton>(d, "okBtn")->click();
         QVERIFY(!d.isVisible());
     });
     const TApplicationOption &live = f.window->options();
@@ -206,13 +216,13 @@ void TestOptionsForm::defaultResetsWhatTheDialogCopies()
     live.isMinToTray = true;
     live.viewMode = 0; // not part of the dialog's copy
     f.withOptions([](TformOptions &d) {
-        QVERIFY(!d.recycleBinCK()->isChecked());
-        d.defaultBtn()->click();
-        QVERIFY(d.recycleBinCK()->isChecked());
-        QVERIFY(!d.minToTrayCK()->isChecked());
-        QCOMPARE(d.fontEdit()->text(), QStringLiteral("Tahoma,8,FF000008"));
-        QCOMPARE(d.skipSizeEdit()->text(), QStringLiteral("100"));
-        d.okBtn()->click();
+        QVERIFY(!control<QCheckBox>(d, "recycleBinCK")->isChecked());
+        control<QPushButton>(d, "defaultBtn")->click();
+        QVERIFY(control<QCheckBox>(d, "recycleBinCK")->isChecked());
+        QVERIFY(!control<QCheckBox>(d, "minToTrayCK")->isChecked());
+        QCOMPARE(control<QLineEdit>(d, "fontEdit")->text(), QStringLiteral("Tahoma,8,FF000008"));
+        QCOMPARE(control<QLineEdit>(d, "skipSizeEdit")->text(), QStringLiteral("100"));
+        control<QPushButton>(d, "okBtn")->click();
     });
     for (const TApplicationOption &o : { TApplicationOption(live), f.reloaded() }) {
         QVERIFY(!o.forceShutdown);
@@ -237,18 +247,19 @@ void TestOptionsForm::digestCacheHasABoxOfItsOwn()
     Fixture f(&stored);
     QVERIFY(!f.window->options().useDigestCache);
     f.withOptions([](TformOptions &d) {
-        QCOMPARE(d.digestCacheCK()->text(), QStringLiteral("Remember file contents between searches"));
-        QVERIFY(!d.digestCacheCK()->isChecked());
-        d.defaultBtn()->click();
-        QVERIFY(!d.digestCacheCK()->isChecked());
-        d.okBtn()->click();
+        QCOMPARE(control<QCheckBox>(d, "digestCacheCK")->text(),
+            QStringLiteral("Remember file contents between searches"));
+        QVERIFY(!control<QCheckBox>(d, "digestCacheCK")->isChecked());
+        control<QPushButton>(d, "defaultBtn")->click();
+        QVERIFY(!control<QCheckBox>(d, "digestCacheCK")->isChecked());
+        control<QPushButton>(d, "okBtn")->click();
     });
     QVERIFY(!f.window->options().useDigestCache);
     QVERIFY(!f.reloaded().useDigestCache);
 
     f.withOptions([](TformOptions &d) {
-        d.digestCacheCK()->click();
-        d.okBtn()->click();
+        control<QCheckBox>(d, "digestCacheCK")->click();
+        control<QPushButton>(d, "okBtn")->click();
     });
     QVERIFY(f.window->options().useDigestCache);
     QFile ini(f.settingsPath());
@@ -258,8 +269,8 @@ void TestOptionsForm::digestCacheHasABoxOfItsOwn()
 
     // Cancel keeps the setting.
     f.withOptions([](TformOptions &d) {
-        d.digestCacheCK()->click();
-        d.cancelBtn()->click();
+        control<QCheckBox>(d, "digestCacheCK")->click();
+        control<QPushButton>(d, "cancelBtn")->click();
     });
     QVERIFY(f.window->options().useDigestCache);
 }
@@ -271,11 +282,11 @@ void TestOptionsForm::cancelChangesNothing()
     QVERIFY(!QFile::exists(f.settingsPath()));
     const TApplicationOption before = f.window->options();
     f.withOptions([](TformOptions &d) {
-        d.recycleBinCK()->click();
-        d.allowSkipCK()->click();
-        d.confDelFileCK()->click();
-        d.defaultBtn()->click();
-        d.cancelBtn()->click();
+        control<QCheckBox>(d, "recycleBinCK")->click();
+        control<QCheckBox>(d, "allowSkipCK")->click();
+        control<QCheckBox>(d, "confDelFileCK")->click();
+        control<QPushButton>(d, "defaultBtn")->click();
+        control<QPushButton>(d, "cancelBtn")->click();
     });
     const TApplicationOption &after = f.window->options();
     QCOMPARE(after.deleteMethod, before.deleteMethod);
@@ -296,19 +307,19 @@ void TestOptionsForm::sizeForSkippingIsChecked()
     dialog.options().minFileSizeToSkip = 300 * MB;
     dialog.FillControls();
     dialog.show();
-    dialog.skipSizeEdit()->setText(QLocale().toString(0.5));
-    dialog.skipUnitCmb()->setCurrentIndex(0);
+    control<QLineEdit>(dialog, "skipSizeEdit")->setText(QLocale().toString(0.5));
+    control<QComboBox>(dialog, "skipUnitCmb")->setCurrentIndex(0);
     dialog.okBtnClick();
     QCOMPARE(prompts.texts(), QStringList { QLatin1String(MinimumSkipSizeText) });
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
-    dialog.skipSizeEdit()->setText(QStringLiteral("lots"));
+    control<QLineEdit>(dialog, "skipSizeEdit")->setText(QStringLiteral("lots"));
     dialog.okBtnClick();
     QCOMPARE(prompts.texts().last(), QLatin1String(InvalidSkipSizeText));
     QVERIFY(dialog.isVisible());
 
-    dialog.skipSizeEdit()->setText(QStringLiteral("1"));
+    control<QLineEdit>(dialog, "skipSizeEdit")->setText(QStringLiteral("1"));
     dialog.okBtnClick();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -318,8 +329,8 @@ void TestOptionsForm::sizeForSkippingIsChecked()
     TformOptions unticked(prompts, QStringLiteral("/opt/brx/"));
     unticked.options().minFileSizeToSkip = 300 * MB;
     unticked.FillControls();
-    unticked.allowSkipCK()->click();
-    unticked.skipSizeEdit()->setText(QStringLiteral("nonsense"));
+    control<QCheckBox>(unticked, "allowSkipCK")->click();
+    control<QLineEdit>(unticked, "skipSizeEdit")->setText(QStringLiteral("nonsense"));
     unticked.okBtnClick();
     QCOMPARE(unticked.result(), int(QDialog::Accepted));
     QCOMPARE(unticked.options().minFileSizeToSkip, 300 * MB);
@@ -334,24 +345,24 @@ void TestOptionsForm::soundFileChooser()
     TformOptions dialog(prompts, folder.root());
     dialog.FillControls();
     const QString shipped = folder.path(QStringLiteral("tada.wav"));
-    QCOMPARE(dialog.soundEdit()->text(), shipped);
+    QCOMPARE(control<QLineEdit>(dialog, "soundEdit")->text(), shipped);
 
     prompts.openFiles = { folder.path(QStringLiteral("gone.wav")), QString(), wave };
-    dialog.soundBtn()->click();
+    control<QPushButton>(dialog, "soundBtn")->click();
     QCoreApplication::processEvents();
     QCOMPARE(errors(prompts),
         QStringList { folder.path(QStringLiteral("gone.wav")) + QStringLiteral(" not found") });
     QCOMPARE(prompts.shown.first().caption, QStringLiteral("Wave (*.wav)"));
-    QCOMPARE(dialog.soundEdit()->text(), shipped);
+    QCOMPARE(control<QLineEdit>(dialog, "soundEdit")->text(), shipped);
     QCOMPARE(prompts.shown.first().kind, QStringLiteral("chooseOpenFile"));
-    dialog.soundBtn()->click();
+    control<QPushButton>(dialog, "soundBtn")->click();
     QCoreApplication::processEvents(); // cancelled
-    QCOMPARE(dialog.soundEdit()->text(), shipped);
-    dialog.playSoundCK()->setChecked(false);
-    QVERIFY(dialog.soundBtn()->isEnabled());
-    dialog.soundBtn()->click();
+    QCOMPARE(control<QLineEdit>(dialog, "soundEdit")->text(), shipped);
+    control<QCheckBox>(dialog, "playSoundCK")->setChecked(false);
+    QVERIFY(control<QPushButton>(dialog, "soundBtn")->isEnabled());
+    control<QPushButton>(dialog, "soundBtn")->click();
     QCoreApplication::processEvents();
-    QCOMPARE(dialog.soundEdit()->text(), wave);
+    QCOMPARE(control<QLineEdit>(dialog, "soundEdit")->text(), wave);
     const auto choices = std::count_if(prompts.shown.begin(), prompts.shown.end(),
         [](const ScriptedPrompts::Shown &s) { return s.kind == QLatin1String("chooseOpenFile"); });
     QCOMPARE(choices, 3);
@@ -367,7 +378,7 @@ void TestOptionsForm::colourAndFontDialogs()
     dialog.options().selColor = 255;
     dialog.FillControls();
     dialog.show();
-    dialog.pages()->setCurrentIndex(1);
+    control<QTabWidget>(dialog, "pages")->setCurrentIndex(1);
     QColor offered;
     bool confirm = false;
     dialog.chooseColor = [&](const QColor &initial, QWidget *) -> std::optional<QColor> {
@@ -376,12 +387,12 @@ void TestOptionsForm::colourAndFontDialogs()
             return std::nullopt;
         return QColor(Qt::green);
     };
-    QCOMPARE(dialog.selColorSwatch()->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(dialog.selColorSwatch(), Qt::LeftButton);
+    QCOMPARE(control<QAbstractButton>(dialog, "selColorSwatch")->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(control<QAbstractButton>(dialog, "selColorSwatch"), Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(offered, QColor(Qt::red));
     confirm = true;
-    QTest::mouseClick(dialog.selColorSwatch(), Qt::LeftButton);
+    QTest::mouseClick(control<QAbstractButton>(dialog, "selColorSwatch"), Qt::LeftButton);
     QCoreApplication::processEvents();
     bool fontCancelled = true;
     dialog.chooseFont = [&](const QFont &initial, QWidget *) -> std::optional<QFont> {
@@ -393,13 +404,13 @@ void TestOptionsForm::colourAndFontDialogs()
         font.setBold(true);
         return font;
     };
-    dialog.fontBtn()->click();
+    control<QPushButton>(dialog, "fontBtn")->click();
     QCoreApplication::processEvents();
-    QCOMPARE(dialog.fontEdit()->text(), QStringLiteral("Tahoma,8,FF000008"));
+    QCOMPARE(control<QLineEdit>(dialog, "fontEdit")->text(), QStringLiteral("Tahoma,8,FF000008"));
     fontCancelled = false;
-    dialog.fontBtn()->click();
+    control<QPushButton>(dialog, "fontBtn")->click();
     QCoreApplication::processEvents();
-    QCOMPARE(dialog.fontEdit()->text(), QStringLiteral("Liberation Mono,10,FF000008"));
+    QCOMPARE(control<QLineEdit>(dialog, "fontEdit")->text(), QStringLiteral("Liberation Mono,10,FF000008"));
     dialog.okBtnClick();
     QCOMPARE(dialog.options().selColor, TColor(0x00FF00));
     QVERIFY(dialog.options().VTFont.bold);
@@ -422,8 +433,8 @@ void TestOptionsForm::unwritableSettingsAreSaid()
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<TformOptions *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        dialog->recycleBinCK()->click();
-        dialog->okBtn()->click();
+        control<QCheckBox>(*dialog, "recycleBinCK")->click();
+        control<QPushButton>(*dialog, "okBtn")->click();
     });
     QVERIFY(optionsActExecute(context));
     QCOMPARE(options.deleteMethod, quint8(1));

@@ -58,6 +58,15 @@ using namespace brx;
 
 namespace {
 
+// A control of a window by its object name.
+template <typename T> T *control(const QObject &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
 struct Fixture
 {
     FakePlatformServices platform;
@@ -352,10 +361,10 @@ void TestResultActions::advancedMarkingChecks()
     QStringList messages;
     onModal<TformCheckingEngine>([&](TformCheckingEngine *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Advanced Marking"));
-        dialog->markButton()->click();
+        control<QPushButton>(*dialog, "markBtn")->click();
         messages << f.prompts.texts().value(0);
-        dialog->useFolderBox()->setChecked(true);
-        QTreeWidget *folders = dialog->folderTree();
+        control<QCheckBox>(*dialog, "useFolderCK")->setChecked(true);
+        QTreeWidget *folders = control<QTreeWidget>(*dialog, "folderVT");
         QCOMPARE(folders->topLevelItemCount(), 1); // built when first switched on: "/" with a and b
         QTreeWidgetItem *a = folders->topLevelItem(0)->child(0);
         QTreeWidgetItem *b = folders->topLevelItem(0)->child(1);
@@ -368,26 +377,26 @@ void TestResultActions::advancedMarkingChecks()
         QVERIFY(a->checkState(0) == Qt::Checked && b->checkState(0) == Qt::Checked);
         QTest::keyClick(folders, Qt::Key_Space);
         QVERIFY(a->checkState(0) == Qt::Unchecked && b->checkState(0) == Qt::Unchecked);
-        dialog->pages()->setCurrentIndex(cpDate);
-        dialog->markButton()->click();
+        control<QTabWidget>(*dialog, "pages")->setCurrentIndex(cpDate);
+        control<QPushButton>(*dialog, "markBtn")->click();
         messages << f.prompts.texts().value(1);
-        QCOMPARE(dialog->pages()->currentIndex(), int(cpFolder));
-        dialog->useFolderBox()->setChecked(false);
-        dialog->useExtensionBox()->setChecked(true);
-        QCOMPARE(dialog->extensionList()->count(), 2); // mp3, txt
-        dialog->markButton()->click();
+        QCOMPARE(control<QTabWidget>(*dialog, "pages")->currentIndex(), int(cpFolder));
+        control<QCheckBox>(*dialog, "useFolderCK")->setChecked(false);
+        control<QCheckBox>(*dialog, "useExtCK")->setChecked(true);
+        QCOMPARE(control<QListWidget>(*dialog, "extList")->count(), 2); // mp3, txt
+        control<QPushButton>(*dialog, "markBtn")->click();
         messages << f.prompts.texts().value(2);
-        QCOMPARE(dialog->pages()->currentIndex(), int(cpExtension));
-        dialog->useExtensionBox()->setChecked(false);
-        dialog->useSizeBox()->setChecked(true);
-        dialog->minimumEdit()->setText(QStringLiteral("one"));
-        dialog->markButton()->click();
+        QCOMPARE(control<QTabWidget>(*dialog, "pages")->currentIndex(), int(cpExtension));
+        control<QCheckBox>(*dialog, "useExtCK")->setChecked(false);
+        control<QCheckBox>(*dialog, "useSizeCK")->setChecked(true);
+        control<QLineEdit>(*dialog, "minEdit")->setText(QStringLiteral("one"));
+        control<QPushButton>(*dialog, "markBtn")->click();
         QVERIFY(dialog->isVisible());
         QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
-        dialog->minimumEdit()->setText(QStringLiteral("1"));
-        dialog->minimumUnit()->setCurrentIndex(1); // MB
-        dialog->actionGroup()->button(2)->setChecked(true); // Mark matched
-        dialog->markButton()->click();
+        control<QLineEdit>(*dialog, "minEdit")->setText(QStringLiteral("1"));
+        control<QComboBox>(*dialog, "minUnit")->setCurrentIndex(1); // MB
+        control<QButtonGroup>(*dialog, "actionGroup")->button(2)->setChecked(true); // Mark matched
+        control<QPushButton>(*dialog, "markBtn")->click();
     });
     f.marking()->autoMark(amAdvanced);
     QCOMPARE(messages,
@@ -398,17 +407,17 @@ void TestResultActions::advancedMarkingChecks()
 
     // Reset switches every condition off; Cancel changes nothing.
     onModal<TformCheckingEngine>([&](TformCheckingEngine *dialog) {
-        QVERIFY(dialog->useSizeBox()->isChecked()); // kept within the session
+        QVERIFY(control<QCheckBox>(*dialog, "useSizeCK")->isChecked()); // kept within the session
         for (QPushButton *button : dialog->findChildren<QPushButton *>())
             if (button->text() == QStringLiteral("Reset"))
                 button->click();
-        QVERIFY(!dialog->useSizeBox()->isChecked());
+        QVERIFY(!control<QCheckBox>(*dialog, "useSizeCK")->isChecked());
         dialog->reject();
     });
     f.marking()->autoMark(amAdvanced);
     QCOMPARE(f.marked(), (QList<int> { 0, 1, 2 }));
     f.form.resetMarkingWindows();
-    QVERIFY(!f.marking()->checkingEngineForm()->useSizeBox()->isChecked());
+    QVERIFY(!control<QCheckBox>(*f.marking()->checkingEngineForm(), "useSizeCK")->isChecked());
 }
 
 // "Custom" dates: the user picks the days, the bounds keep the time of day
@@ -433,7 +442,8 @@ void TestResultActions::customDatesKeepTheirTimeOfDay()
     const QDateTime before = QDateTime::currentDateTime();
     TformCheckingEngine *window = f.marking()->checkingEngineForm();
     const QDateTime after = QDateTime::currentDateTime();
-    for (DatePicker *picker : { window->fromEdit(), window->toEdit() })
+    for (DatePicker *picker :
+        { control<DatePicker>(*window, "fromEdit"), control<DatePicker>(*window, "toEdit") })
         QVERIFY(picker->value() >= before && picker->value() <= after);
 
     // {from day, to day, the rows marked}
@@ -445,13 +455,13 @@ void TestResultActions::customDatesKeepTheirTimeOfDay()
     };
     for (const auto &[from, to, marked] : ranges) {
         onModal<TformCheckingEngine>([&, from = from, to = to](TformCheckingEngine *dialog) {
-            dialog->fromEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
-            dialog->toEdit()->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
-            dialog->useDateBox()->setChecked(true);
-            dialog->customBox()->setChecked(true);
-            dialog->fromEdit()->setDate(from);
-            dialog->toEdit()->setDate(to);
-            dialog->markButton()->click(); // "Mark matched, unmark others"
+            control<DatePicker>(*dialog, "fromEdit")->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            control<DatePicker>(*dialog, "toEdit")->setValue(QDateTime(day.addDays(-30), QTime(9, 30)));
+            control<QCheckBox>(*dialog, "useDateCK")->setChecked(true);
+            control<QCheckBox>(*dialog, "customCK")->setChecked(true);
+            control<DatePicker>(*dialog, "fromEdit")->setDate(from);
+            control<DatePicker>(*dialog, "toEdit")->setDate(to);
+            control<QPushButton>(*dialog, "markBtn")->click(); // "Mark matched, unmark others"
         });
         f.marking()->autoMark(amAdvanced);
         QCOMPARE(window->conditions().From, toDateTime(QDateTime(from, QTime(9, 30))));
@@ -472,11 +482,11 @@ void TestResultActions::filterButtonStates()
 
     onModal<TformFilter>([&](TformFilter *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Filter shown groups"));
-        QCOMPARE(dialog->pages()->tabText(1), QStringLiteral("Extension"));
-        QCOMPARE(dialog->useExtensionBox()->text(), QStringLiteral("Use extension"));
-        dialog->useExtensionBox()->setChecked(true);
+        QCOMPARE(control<QTabWidget>(*dialog, "pages")->tabText(1), QStringLiteral("Extension"));
+        QCOMPARE(control<QCheckBox>(*dialog, "useExtCK")->text(), QStringLiteral("Use extension"));
+        control<QCheckBox>(*dialog, "useExtCK")->setChecked(true);
         QVERIFY(dialog->checkExtension(QStringLiteral("mp3")));
-        dialog->okButton()->click();
+        control<QPushButton>(*dialog, "okBtn")->click();
     });
     fire(f.action("Define1"));
     QVERIFY(f.filter()->isOn());
@@ -680,19 +690,24 @@ void TestResultActions::moveAndUndo()
     f.mark({ 1, 2 });
     QStringList checks;
     onModal<TformSaveTo>([&](TformSaveTo *dialog) {
+        auto *folderEdit = dialog->findChild<QLineEdit *>(QStringLiteral("folderEdit"));
+        auto *browse = dialog->findChild<QToolButton *>(QStringLiteral("browseBtn"));
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okBtn"));
+        QVERIFY(folderEdit && browse && ok);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Move To"));
-        QCOMPARE(dialog->browseButton()->toolTip(), QStringLiteral("Browse"));
-        dialog->folderEdit()->clear();
-        dialog->okButton()->click();
-        dialog->folderEdit()->setText(f.tree.path(QStringLiteral("nowhere")));
-        dialog->okButton()->click();
+        QCOMPARE(browse->toolTip(), QStringLiteral("Browse"));
+        folderEdit->clear();
+        ok->click();
+        folderEdit->setText(f.tree.path(QStringLiteral("nowhere")));
+        ok->click();
         checks = f.prompts.texts();
         QVERIFY(dialog->isVisible());
         f.prompts.folders << destination;
-        dialog->browseButton()->click();
-        QCOMPARE(dialog->folderEdit()->text(), destination);
-        QCOMPARE(dialog->conflictGroup()->checkedId(), int(mcAutoResolve));
-        dialog->okButton()->click();
+        browse->click();
+        QCOMPARE(folderEdit->text(), destination);
+        QCOMPARE(dialog->findChild<QButtonGroup *>(QStringLiteral("conflictGroup"))->checkedId(),
+            int(mcAutoResolve));
+        ok->click();
     });
     fire(f.action("movetoAct"));
     QCOMPARE(checks,
@@ -757,8 +772,8 @@ void TestResultActions::heldLockStopsFileChanges()
     f.prompts.alwaysAnswers << AlwaysAnswer { PromptButton::Yes, false };
     fire(f.action("delCheckAct"));
     onModal<TformSaveTo>([&](TformSaveTo *dialog) {
-        dialog->folderEdit()->setText(f.tree.folder(QStringLiteral("dest")));
-        dialog->okButton()->click();
+        control<QLineEdit>(*dialog, "folderEdit")->setText(f.tree.folder(QStringLiteral("dest")));
+        control<QPushButton>(*dialog, "okBtn")->click();
     });
     fire(f.action("movetoAct"));
     onModal<TformUndo>([&](TformUndo *dialog) {

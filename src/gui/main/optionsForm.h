@@ -7,14 +7,14 @@
 #include <QFont>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
+
+namespace Ui {
+class TformOptions;
+}
 
 namespace brx {
 
@@ -28,6 +28,7 @@ class TformOptions : public QDialog
     Q_OBJECT
 public:
     TformOptions(IPrompts &prompts, const QString &programFolder, QWidget *parent = nullptr);
+    ~TformOptions() override;
 
     // The dialog's copy; it starts with the constructor defaults.
     TApplicationOption &options() { return m_options; }
@@ -54,64 +55,13 @@ public:
     std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)> chooseColor;
     std::function<std::optional<QFont>(const QFont &initial, QWidget *parent)> chooseFont;
 
-    QTabWidget *pages() const { return m_pages; }
-    QCheckBox *allowSkipCK() const { return m_allowSkipCK; }
-    QLineEdit *skipSizeEdit() const { return m_skipSizeEdit; }
-    QComboBox *skipUnitCmb() const { return m_skipUnitCmb; }
-    QCheckBox *playSoundCK() const { return m_playSoundCK; }
-    QLineEdit *soundEdit() const { return m_soundEdit; }
-    QPushButton *soundBtn() const { return m_soundBtn; }
-    QCheckBox *minToTrayCK() const { return m_minToTrayCK; }
-    QCheckBox *digestCacheCK() const { return m_digestCacheCK; }
-    QCheckBox *unsavedSessionCK() const { return m_unsavedSessionCK; }
-    QCheckBox *recycleBinCK() const { return m_recycleBinCK; }
-    QAbstractButton *groupColor1Swatch() const { return m_groupColor1; }
-    QAbstractButton *groupColor2Swatch() const { return m_groupColor2; }
-    QAbstractButton *selColorSwatch() const { return m_selColor; }
-    QLineEdit *fontEdit() const { return m_fontEdit; }
-    QPushButton *fontBtn() const { return m_fontBtn; }
-    QCheckBox *confDelFileCK() const { return m_confDelFileCK; }
-    QCheckBox *confDelFileModifiedCK() const { return m_confDelFileModifiedCK; }
-    QCheckBox *confDelFileAllCK() const { return m_confDelFileAllCK; }
-    QCheckBox *confRemItemCK() const { return m_confRemItemCK; }
-    QCheckBox *confDelNetworkCK() const { return m_confDelNetworkCK; }
-    QPushButton *defaultBtn() const { return m_defaultBtn; }
-    QPushButton *okBtn() const { return m_okBtn; }
-    QPushButton *cancelBtn() const { return m_cancelBtn; }
-
 private:
-    QWidget *buildGeneralPage();
-    QWidget *buildResultListPage();
     void refreshEnabling();
 
+    std::unique_ptr<Ui::TformOptions> m_ui;
     IPrompts &m_prompts;
     QString m_programFolder;
     TApplicationOption m_options;
-
-    QTabWidget *m_pages = nullptr;
-    QCheckBox *m_allowSkipCK = nullptr;
-    QLineEdit *m_skipSizeEdit = nullptr;
-    QComboBox *m_skipUnitCmb = nullptr;
-    QCheckBox *m_playSoundCK = nullptr;
-    QLineEdit *m_soundEdit = nullptr;
-    QPushButton *m_soundBtn = nullptr;
-    QCheckBox *m_minToTrayCK = nullptr;
-    QCheckBox *m_digestCacheCK = nullptr;
-    QCheckBox *m_unsavedSessionCK = nullptr;
-    QCheckBox *m_recycleBinCK = nullptr;
-    QAbstractButton *m_groupColor1 = nullptr;
-    QAbstractButton *m_groupColor2 = nullptr;
-    QAbstractButton *m_selColor = nullptr;
-    QLineEdit *m_fontEdit = nullptr;
-    QPushButton *m_fontBtn = nullptr;
-    QCheckBox *m_confDelFileCK = nullptr;
-    QCheckBox *m_confDelFileModifiedCK = nullptr;
-    QCheckBox *m_confDelFileAllCK = nullptr;
-    QCheckBox *m_confRemItemCK = nullptr;
-    QCheckBox *m_confDelNetworkCK = nullptr;
-    QPushButton *m_defaultBtn = nullptr;
-    QPushButton *m_okBtn = nullptr;
-    QPushButton *m_cancelBtn = nullptr;
 };
 
 // What the main window's "Options" action works with.

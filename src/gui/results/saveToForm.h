@@ -4,10 +4,11 @@
 
 #include <QDialog>
 
-class QButtonGroup;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class TformSaveTo;
+}
 
 namespace brx {
 
@@ -21,24 +22,17 @@ class TformSaveTo : public QDialog
     Q_OBJECT
 public:
     explicit TformSaveTo(IPrompts &prompts, QWidget *parent = nullptr);
+    ~TformSaveTo() override;
 
     QString folder() const { return m_folder; }
     TMoveConflict conflict() const { return m_conflict; }
-
-    QLineEdit *folderEdit() const { return m_edit; }
-    QToolButton *browseButton() const { return m_browse; }
-    QButtonGroup *conflictGroup() const { return m_group; }
-    QPushButton *okButton() const { return m_ok; }
 
 private:
     void browse();
     void confirm();
 
+    std::unique_ptr<Ui::TformSaveTo> m_ui;
     IPrompts &m_prompts;
-    QLineEdit *m_edit;
-    QToolButton *m_browse;
-    QButtonGroup *m_group;
-    QPushButton *m_ok;
     QString m_folder;
     QString m_lastPicked;
     TMoveConflict m_conflict = mcAutoResolve;

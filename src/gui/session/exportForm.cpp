@@ -1,66 +1,41 @@
 #include "gui/session/exportForm.h"
 
 #include "config/Prompts.h"
+#include "ui_exportForm.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace brx {
 
-namespace {
-
-QCheckBox *choiceBox(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(caption);
-    box->setChecked(true);
-    return box;
-}
-
-} // namespace
-
 TformExport::TformExport(IPrompts &prompts, QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TformExport>())
     , m_prompts(prompts)
 {
-    setObjectName(QStringLiteral("formExport"));
-    setWindowTitle(QStringLiteral("Export Session"));
-
-    auto *question = new QLabel(QStringLiteral("What to export ?"), this);
-    m_searchCK = choiceBox(QStringLiteral("Search"), "searchCK", this);
-    m_resultCK = choiceBox(QStringLiteral("Result"), "resultCK", this);
-    m_logCK = choiceBox(QStringLiteral("Log"), "logCK", this);
-
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_ui->setupUi(this);
+    // The buttons carry the program's captions, not Qt's standard ones; the
+    // box orders them as the desktop's dialogs do.
+    QPushButton *ok = m_ui->buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okBtn"));
     ok->setAccessibleName(QStringLiteral("OK"));
     ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = m_ui->buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelBtn"));
     cancel->setAccessibleName(QStringLiteral("Cancel"));
     connect(ok, &QPushButton::clicked, this, &TformExport::okBtnClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(question);
-    layout->addWidget(m_searchCK);
-    layout->addWidget(m_resultCK);
-    layout->addWidget(m_logCK);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+TformExport::~TformExport() = default;
 
 TExportChoice TformExport::choice() const
 {
     TExportChoice choice;
-    choice.Search = m_searchCK->isChecked();
-    choice.Result = m_resultCK->isChecked();
-    choice.Log = m_logCK->isChecked();
+    choice.Search = m_ui->searchCK->isChecked();
+    choice.Result = m_ui->resultCK->isChecked();
+    choice.Log = m_ui->logCK->isChecked();
     return choice;
 }
 

@@ -4,9 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
-class QCheckBox;
+namespace Ui {
+class TformExport;
+}
 
 namespace brx {
 
@@ -20,6 +23,7 @@ class TformExport : public QDialog
     Q_OBJECT
 public:
     explicit TformExport(IPrompts &prompts, QWidget *parent = nullptr);
+    ~TformExport() override;
 
     TExportChoice choice() const;
 
@@ -30,10 +34,8 @@ public slots:
     void okBtnClick();
 
 private:
+    std::unique_ptr<Ui::TformExport> m_ui;
     IPrompts &m_prompts;
-    QCheckBox *m_searchCK;
-    QCheckBox *m_resultCK;
-    QCheckBox *m_logCK;
 };
 
 } // namespace brx

@@ -2,10 +2,9 @@
 
 namespace brx {
 
-DatePicker::DatePicker(const QDateTime &value, QWidget *parent)
+DatePicker::DatePicker(QWidget *parent)
     : QDateEdit(parent)
 {
-    setValue(value);
 }
 
 void DatePicker::setValue(const QDateTime &value)

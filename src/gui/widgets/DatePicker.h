@@ -12,7 +12,7 @@ class DatePicker : public QDateEdit
 {
     Q_OBJECT
 public:
-    explicit DatePicker(const QDateTime &value, QWidget *parent = nullptr);
+    explicit DatePicker(QWidget *parent = nullptr);
 
     void setValue(const QDateTime &value);
     // The picked day at the time of day of the value given.
