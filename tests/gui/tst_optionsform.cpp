@@ -97,6 +97,7 @@ private slots:
     void roundTripThroughTheIni();
     void defaultResetsWhatTheDialogCopies();
     void digestCacheHasABoxOfItsOwn();
+    void removeEmptyFoldersBox();
     void cancelChangesNothing();
     void sizeForSkippingIsChecked();
     void soundFileChooser();
@@ -236,6 +237,25 @@ void TestOptionsForm::defaultResetsWhatTheDialogCopies()
         QCOMPARE(o.VTFont, TFontSpec());
         QCOMPARE(o.viewMode, quint8(0));
     }
+}
+
+// "Remove folders left empty": off at first, OK stores a tick, "Default"
+// leaves it as it is.
+void TestOptionsForm::removeEmptyFoldersBox()
+{
+    Fixture f;
+    QVERIFY(!f.window->options().removeEmptyFolders);
+    f.withOptions([](TformOptions &d) {
+        auto *box = control<QCheckBox>(d, "removeEmptyFoldersCK");
+        QCOMPARE(box->text(), QStringLiteral("Remove folders left empty"));
+        QVERIFY(!box->isChecked());
+        box->click();
+        control<QPushButton>(d, "defaultBtn")->click();
+        QVERIFY(box->isChecked());
+        control<QPushButton>(d, "okBtn")->click();
+    });
+    QVERIFY(f.window->options().removeEmptyFolders);
+    QVERIFY(f.reloaded().removeEmptyFolders);
 }
 
 // The digest cache is not among the settings the dialog copies: its own box

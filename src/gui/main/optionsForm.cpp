@@ -168,6 +168,16 @@ bool TformOptions::useDigestCache() const
     return m_ui->digestCacheCK->isChecked();
 }
 
+void TformOptions::setRemoveEmptyFolders(bool on)
+{
+    m_ui->removeEmptyFoldersCK->setChecked(on);
+}
+
+bool TformOptions::removeEmptyFolders() const
+{
+    return m_ui->removeEmptyFoldersCK->isChecked();
+}
+
 void TformOptions::soundBtnClick()
 {
     const QString start = QFileInfo(m_ui->soundEdit->text()).absolutePath();
@@ -218,6 +228,7 @@ bool optionsActExecute(const TOptionsContext &context)
     dialog.options().CopyFrom(options);
     dialog.FillControls();
     dialog.setUseDigestCache(options.useDigestCache);
+    dialog.setRemoveEmptyFolders(options.removeEmptyFolders);
     // Centred on the screen.
     dialog.adjustSize();
     if (const QScreen *screen
@@ -227,6 +238,7 @@ bool optionsActExecute(const TOptionsContext &context)
     if (accepted) {
         options.CopyFrom(dialog.options());
         options.useDigestCache = dialog.useDigestCache();
+        options.removeEmptyFolders = dialog.removeEmptyFolders();
         if (context.resultForm)
             context.resultForm->RefreshPref();
         // The main window's own lists follow the list preferences too.

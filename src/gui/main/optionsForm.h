@@ -45,6 +45,9 @@ public:
     // leaves it as it is.
     void setUseDigestCache(bool on);
     bool useDigestCache() const;
+    // Kept apart from the settings Default resets, as the digest cache is.
+    void setRemoveEmptyFolders(bool on);
+    bool removeEmptyFolders() const;
     // The ".." buttons and the colour swatches.
     void soundBtnClick();
     void fontBtnClick();
