@@ -131,7 +131,7 @@ private slots:
 void TestMenuBuilderForm::showsTheMenu()
 {
     Builder b;
-    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QCOMPARE(b.form->windowTitle(), QStringLiteral("File Type Menu Builder"));
     QTreeView *view = b.form->treeView();
     const QModelIndex root = b.form->model().rootIndex();
@@ -309,7 +309,7 @@ void TestMenuBuilderForm::moveUpAndDown()
 void TestMenuBuilderForm::dragAndDrop()
 {
     Builder b;
-    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     TMenuNode *pictures = b.node({ 0 });
     TMenuNode *photos = b.node({ 0, 0 });
     TMenuNode *raw = b.node({ 0, 1 });

@@ -48,7 +48,7 @@ struct Fixture
 {
     TempTree tree;
     ResultListModel model;
-    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::QtTest };
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
     TApplicationOption options;
     FixedClock clock { QDate(2024, 6, 1) };
     TSessionLog log { options, clock };
