@@ -52,6 +52,7 @@ struct Builder
     QList<std::optional<QString>> groupAnswers;
     QList<std::optional<QString>> itemAnswers;
     QStringList asked; // what the property dialogs were opened with
+    bool exposed = false; // the builder is on screen
 
     explicit Builder(const QStringList &lines = menuLines)
     {
@@ -69,7 +70,7 @@ struct Builder
             return itemAnswers.isEmpty() ? std::nullopt : itemAnswers.takeFirst();
         };
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        exposed = QTest::qWaitForWindowExposed(form.get());
     }
 
     QString menuPath() const { return folder.path(QStringLiteral("extension.ext")); }
@@ -131,6 +132,7 @@ private slots:
 void TestMenuBuilderForm::showsTheMenu()
 {
     Builder b;
+    QVERIFY(b.exposed);
     QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QCOMPARE(b.form->windowTitle(), QStringLiteral("File Type Menu Builder"));
     QTreeView *view = b.form->treeView();
@@ -157,6 +159,7 @@ void TestMenuBuilderForm::showsTheMenu()
 void TestMenuBuilderForm::enablingFollowsTheSelection()
 {
     Builder b;
+    QVERIFY(b.exposed);
     auto enabled = [&] {
         QString state;
         for (QAction *a : { b.form->addItemAct(), b.form->addGroupAct(), b.form->moveUpAct(),
@@ -177,6 +180,7 @@ void TestMenuBuilderForm::enablingFollowsTheSelection()
 void TestMenuBuilderForm::addEditAndDelete()
 {
     Builder b;
+    QVERIFY(b.exposed);
     // A group as the last child of the root, titled as trimmed.
     b.form->selectNode(b.root());
     b.groupAnswers = { QStringLiteral("  Video  ") };
@@ -243,6 +247,7 @@ void TestMenuBuilderForm::addEditAndDelete()
 void TestMenuBuilderForm::levelLimit()
 {
     Builder b(QStringList {});
+    QVERIFY(b.exposed);
     TMenuNode *node = b.root();
     for (int level = 1; level <= MaxMenuLevel; ++level) {
         b.form->selectNode(node);
@@ -290,6 +295,7 @@ void TestMenuBuilderForm::levelLimit()
 void TestMenuBuilderForm::moveUpAndDown()
 {
     Builder b;
+    QVERIFY(b.exposed);
     TMenuNode *music = b.node({ 1 });
     b.form->selectNode(music);
     b.form->moveUpAct()->trigger();
@@ -309,6 +315,7 @@ void TestMenuBuilderForm::moveUpAndDown()
 void TestMenuBuilderForm::dragAndDrop()
 {
     Builder b;
+    QVERIFY(b.exposed);
     QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     TMenuNode *pictures = b.node({ 0 });
     TMenuNode *photos = b.node({ 0, 0 });
@@ -352,6 +359,7 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
 {
     Builder b({ "zeta (*.Z) 1 2", "Beta 1 1", "b2 (*.B) 2 2", "A1 (*.A) 2 2", "alpha (*.AL) 1 2", "Alpha 1 1",
         "x (*.X) 2 2" });
+    QVERIFY(b.exposed);
     TMenuNode *beta = b.node({ 1 });
     b.form->selectNode(beta);
     b.form->sortAct()->trigger();
@@ -365,6 +373,7 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
 void TestMenuBuilderForm::saveAndReload()
 {
     Builder b;
+    QVERIFY(b.exposed);
     b.form->selectNode(b.node({ 1 }));
     b.itemAnswers = { QStringLiteral("Ogg Vorbis (*.OGG)") };
     b.form->addItemActExecute();
@@ -406,6 +415,7 @@ void TestMenuBuilderForm::failedSaveKeepsTheBuilderOpen()
 void TestMenuBuilderForm::restoreDefault()
 {
     Builder b;
+    QVERIFY(b.exposed);
     b.prompts.answers = { PromptButton::No, PromptButton::Yes };
     b.form->defaultBtn()->click();
     QCoreApplication::processEvents();

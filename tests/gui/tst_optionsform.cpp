@@ -37,12 +37,13 @@ struct Fixture
     ScriptedPrompts prompts;
     FixedClock clock { QDate(2026, 12, 13) };
     std::unique_ptr<TformName> window;
+    bool storedWritten = true; // the settings file was written when one was given
 
     // stored: the settings file the program finds at start, if any.
     explicit Fixture(const TApplicationOption *stored = nullptr)
     {
         if (stored)
-            QVERIFY(stored->SaveToIni(settingsPath()));
+            storedWritten = stored->SaveToIni(settingsPath());
         platform.systemFolderList = QStringList {};
         program.file(QStringLiteral("tada.wav"), "RIFF");
         TMainWindowEnv env;
@@ -250,6 +251,7 @@ void TestOptionsForm::digestCacheHasABoxOfItsOwn()
     TApplicationOption stored;
     stored.useDigestCache = false;
     Fixture f(&stored);
+    QVERIFY(f.storedWritten);
     QVERIFY(!f.window->options().useDigestCache);
     f.withOptions([](TformOptions &d) {
         QCOMPARE(d.digestCacheCK()->text(), QStringLiteral("Remember file contents between searches"));
@@ -451,6 +453,7 @@ void TestOptionsForm::backgroundColourFromTheStart()
     TApplicationOption stored;
     stored.splitterColor = QColorToColor(pickedColor);
     Fixture f(&stored);
+    QVERIFY(f.storedWritten);
     QCOMPARE(f.window->palette().color(QPalette::Window), pickedColor);
     QCOMPARE(f.window->resultWindow()->palette().color(QPalette::Window), pickedColor);
 }

@@ -700,12 +700,15 @@ void TestThumbnails::viewModeKeepsThumbnails()
     previews.RequestThumbnail(5);
     QCOMPARE(previews.Queue().Count(), 0); // no requests outside Thumbnail view
     source.open();
-    QTest::qWait(50);
-    QCOMPARE(model.list().row(3).ThumbId, qint64(-1)); // made while the mode changed: not stored
-    QCOMPARE(model.list().row(2).ThumbId, id);
-
     previews.SetViewMode(vmThumbnail);
     QVERIFY(!previews.Thumbnail(2).isNull()); // at once
+
+    // The worker makes one picture at a time, in order: once a later request
+    // is done, the picture made while the mode changed is past.
+    previews.RequestThumbnail(6);
+    QTRY_VERIFY(model.list().row(6).ThumbId > 0);
+    QCOMPARE(model.list().row(3).ThumbId, qint64(-1)); // made while the mode changed: not stored
+    QCOMPARE(model.list().row(2).ThumbId, id);
 }
 
 void TestThumbnails::realSourceThroughStore()
