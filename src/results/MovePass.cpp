@@ -106,7 +106,7 @@ QString AutoResolvedName(const QString &target, const std::function<bool(const Q
     const QString stem = hasExtension ? target.left(dot) : target;
     const QString extension = hasExtension ? target.mid(dot) : QString();
     for (int n = 1; n <= MaxNameTries; ++n) {
-        const QString candidate = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension;
+        QString candidate = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension;
         if (!taken(candidate))
             return candidate;
     }
