@@ -63,6 +63,8 @@ format: deps
 
 # clang-tidy with the checks of .clang-tidy over brx_core's sources, from the
 # build's compile_commands.json (moc's output first, which some sources include).
+# Fails when there is a finding. Slow (some eight minutes on two cores), so it
+# is not part of make test.
 tidy: deps $(BUILD_DIR)/build.ninja
 	@bash scripts/install-deps.sh clang-tidy
 	cmake --build $(BUILD_DIR) --target brx_core_autogen

@@ -1,11 +1,14 @@
-// Marking, filtering and deleting in a result of many rows, with the disk
-// replaced by a table in memory (nothing is touched): the time of each rule
-// and pass over the list, and the peak memory of the process.
+// Marking and filtering in a result of many rows, then the file actions over
+// a real temporary tree of many small files: deletion to the trash,
+// permanent deletion and a move to another folder. The time of each rule and
+// pass, and the peak memory of the process. The trash is one of the tree's
+// own (XDG_DATA_HOME points into it), never the user's.
 //
-//   bench_file_actions [rows=1000000] [budget=1000]
+//   bench_file_actions [rows=1000000] [files=30000] [budget=1000]
 //
-// budget is the number of files a deletion step handles, as a window's timer
-// would run it; the command line runs 4096 per step.
+// rows: the result for the marking rules (paths only, nothing on disk);
+// files: the files written for each action; budget: the files a step of a
+// pass handles, as a window's timer would run it (the command line runs 4096).
 
 #include "config/ApplicationOption.h"
 #include "config/Clock.h"
@@ -13,6 +16,7 @@
 #include "config/Prompts.h"
 #include "results/FileActions.h"
 #include "results/FileProbe.h"
+#include "results/HeldPath.h"
 #include "results/Info.h"
 #include "results/Marking.h"
 #include "results/MarkingConditions.h"
@@ -21,11 +25,15 @@
 #include "results/SessionLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace brx;
 
@@ -39,60 +47,6 @@ long peakRssMiB()
 }
 
 constexpr quint32 BaseDate = 0x56AB7410;
-
-// Every path exists as the row recorded it until the fake platform deletes
-// it. The row's number, size and date are part of its path
-// (".../<n>/s<size>_d<date>.jpg"), so looking costs no more than a real stat
-// would in memory: no table of a million paths.
-class MemoryDisk final : public IFileProbe, public LinuxPlatformServices
-{
-public:
-    explicit MemoryDisk(int rows)
-        : m_gone(size_t(rows), 0)
-    {
-    }
-
-    TFileStatus status(const QString &path, bool) const override
-    {
-        TFileStatus st;
-        const int n = number(path);
-        if (n < 0 || m_gone[size_t(n)])
-            return st;
-        st.kind = TFileStatus::Regular;
-        const qsizetype s = path.lastIndexOf(QLatin1String("/s"));
-        const qsizetype d = path.indexOf(QLatin1String("_d"), s);
-        st.size = QStringView(path).mid(s + 2, d - s - 2).toLongLong();
-        st.fileDate = qint32(
-            BaseDate + QStringView(path).mid(d + 2, path.indexOf(QLatin1Char('.'), d) - d - 2).toUInt());
-        st.device = 1;
-        st.inode = quint64(n);
-        return st;
-    }
-    bool isNetworkFile(const QString &) const override { return false; }
-    bool moveToTrash(const QString &path) override { return drop(path); }
-    bool deleteFile(const QString &path) override { return drop(path); }
-
-private:
-    static int number(const QString &path)
-    {
-        const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
-        const qsizetype before = last > 0 ? path.lastIndexOf(QLatin1Char('/'), last - 1) : -1;
-        if (before < 0)
-            return -1;
-        bool ok = false;
-        const int n = QStringView(path).mid(before + 1, last - before - 1).toInt(&ok);
-        return ok ? n : -1;
-    }
-    bool drop(const QString &path)
-    {
-        const int n = number(path);
-        if (n >= 0)
-            m_gone[size_t(n)] = 1;
-        return n >= 0;
-    }
-
-    std::vector<quint8> m_gone;
-};
 
 class YesPrompts final : public IPrompts
 {
@@ -114,7 +68,8 @@ public:
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
 };
 
-// Groups of two to four photos under 400 folders, as a big collection leaves them.
+// Groups of three photos under 400 folders, as a big collection leaves them
+// (paths only: the marking rules never look at the disk).
 void fill(TResultList &list, int rows)
 {
     std::vector<TResultNodeRec> batch;
@@ -154,13 +109,60 @@ int markedCount(const TResultList &list)
     return n;
 }
 
+// files small files in groups of three under 100 folders of root, in the
+// list as the search recorded them; all but the first of each group marked.
+bool writeTree(TResultList &list, const QString &root, int files)
+{
+    list.Clear();
+    std::vector<TResultNodeRec> batch;
+    batch.reserve(size_t(files));
+    for (int i = 0; i < files; ++i) {
+        const QString folder = root + QStringLiteral("/d%1").arg(i % 100);
+        if (i < 100 && !QDir().mkpath(folder))
+            return false;
+        TResultNodeRec r;
+        r.Path = folder + QStringLiteral("/f%1.txt").arg(i);
+        QFile f(r.Path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(64, char('a' + i / 3 % 26))) != 64)
+            return false;
+        f.close();
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(r.Path).constData(), &st) != 0)
+            return false;
+        r.Size = st.st_size;
+        r.FileDate = quint32(TDiskFileProbe::instance().status(r.Path, false).fileDate);
+        r.Identity = IdentityOf(st);
+        r.GroupId = i / 3 + 1;
+        r.setState(rsChecked, i % 3 != 0);
+        batch.push_back(std::move(r));
+    }
+    list.appendBatch(std::move(batch));
+    return true;
+}
+
+// Runs a pass step by step and prints what it did.
+void runPass(TFileActionPass &pass, const TResultList &list, const char *what, int budget, const TInfo &info,
+    QElapsedTimer &timer)
+{
+    const int marked = markedCount(list);
+    int steps = 1;
+    while (!pass.Step(budget))
+        ++steps;
+    std::printf("%-26s %d marked files  %.3f s  %d steps, %d deleted, %d moved, %d errors, %d rows left\n",
+        what, marked, seconds(timer), steps, info.DeletedFile, info.MovedFile, int(pass.Errors().size()),
+        list.count());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int budget = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int files = argc > 2 ? std::atoi(argv[2]) : 30000;
+    const int budget = argc > 3 ? std::atoi(argv[3]) : 1000;
     std::atomic<bool> aborted { false };
 
     TResultList list;
@@ -194,33 +196,64 @@ int main(int argc, char *argv[])
     ShowAllGroups(list, true, aborted);
     std::printf("show all groups                   %.3f s\n", seconds(timer));
 
-    AutoMark(list, amOlder);
-    seconds(timer);
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const QString tree = work.path() + QStringLiteral("/tree");
+    const QString moved = work.path() + QStringLiteral("/moved");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(work.path() + QStringLiteral("/data")));
+    if (!QDir().mkpath(tree) || !QDir().mkpath(moved)
+        || !QDir().mkpath(work.path() + QStringLiteral("/data"))) {
+        std::fprintf(stderr, "cannot make the folders under %s\n", qPrintable(work.path()));
+        return 1;
+    }
+
     TApplicationOption options;
     options.logEnabled = qEnvironmentVariableIsEmpty("BENCH_NO_LOG");
     SystemClock clock;
     TSessionLog log(options, clock);
-    TInfo info;
-    MemoryDisk disk(rows);
+    LinuxPlatformServices platform;
     YesPrompts prompts;
-    TFileActionEnv env;
-    env.list = &list;
-    env.options = &options;
-    env.prompts = &prompts;
-    env.platform = &disk;
-    env.log = &log;
-    env.info = &info;
-    env.aborted = &aborted;
-    env.probe = &disk;
-    const int marked = markedCount(list);
-    TDeletePass pass(env);
-    int steps = 0;
-    while (!pass.Step(budget))
-        ++steps;
-    std::printf("delete %d marked files  %.3f s  %d steps, %d deleted, %d skipped (protected), %d errors, "
-                "%d rows left, %d log lines\n",
-        marked, seconds(timer), steps + 1, info.DeletedFile, int(pass.Skipped().size()),
-        int(pass.Errors().size()), list.count(), log.Count());
+    const TActionScope scope({ tree }, {});
+    const auto envFor = [&](TInfo &info) {
+        TFileActionEnv env;
+        env.list = &list;
+        env.options = &options;
+        env.prompts = &prompts;
+        env.platform = &platform;
+        env.log = &log;
+        env.info = &info;
+        env.aborted = &aborted;
+        env.scope = &scope;
+        env.sameContentGroups = true;
+        return env;
+    };
+
+    for (const quint8 method : { quint8(0), quint8(1) }) {
+        if (!writeTree(list, tree, files)) {
+            std::fprintf(stderr, "cannot write the files under %s\n", qPrintable(tree));
+            return 1;
+        }
+        std::printf("%d files written               %.3f s\n", files, seconds(timer));
+        options.deleteMethod = method;
+        TInfo info;
+        TDeletePass pass(envFor(info));
+        runPass(pass, list, method == 0 ? "delete to the trash" : "delete permanently", budget, info, timer);
+        QDir(tree).removeRecursively();
+        QDir(work.path() + QStringLiteral("/data")).removeRecursively();
+        seconds(timer);
+    }
+    if (!writeTree(list, tree, files)) {
+        std::fprintf(stderr, "cannot write the files under %s\n", qPrintable(tree));
+        return 1;
+    }
+    std::printf("%d files written               %.3f s\n", files, seconds(timer));
+    TInfo info;
+    TMovePass move(envFor(info), moved, mcAutoResolve);
+    runPass(move, list, "move to another folder", budget, info, timer);
+    std::printf("session log lines %d\n", log.Count());
     std::printf("peak memory %ld MiB\n", peakRssMiB());
     return 0;
 }

@@ -143,7 +143,7 @@ int benchList(int rows)
     // The end of a search: the batch moves in (one reset), single files are
     // dropped, the statistics are recounted and the list shows.
     t.restart();
-    model.appendGroupingResult(std::move(batch));
+    model.list().appendGroupingResult(std::move(batch), true);
     const double moved = ms(t);
     form.showPerformSearch(false);
     form.updateAllAction();
@@ -403,7 +403,7 @@ int benchThumbs(int rows, int pictures)
     if (!shown(&form))
         return 1;
     QTreeView *view = form.list();
-    model.appendGroupingResult(std::move(batch));
+    model.list().appendGroupingResult(std::move(batch), true);
     form.showPerformSearch(false);
     t.restart();
     form.resetPreviews();

@@ -105,7 +105,7 @@ for name in "${names[@]}"; do
       else run "$name" "$bin/bench_session_file"; fi ;;
     file_actions)
       need_program bench_file_actions "$name" || continue
-      if [ $short -eq 1 ]; then run "$name" "$bin/bench_file_actions" 100000
+      if [ $short -eq 1 ]; then run "$name" "$bin/bench_file_actions" 100000 5000
       else run "$name" "$bin/bench_file_actions"; fi ;;
     pictures)
       need_program bench_pictures "$name" || continue

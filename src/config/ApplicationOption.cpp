@@ -47,7 +47,7 @@ QString TApplicationOption::dateFormat()
 
 QString TApplicationOption::dateToText(const QDate &date)
 {
-    const QString text = QLocale().toString(date, dateFormat());
+    QString text = QLocale().toString(date, dateFormat());
     // A few locales write digits that Qt cannot read back; the file then
     // gets the ISO form, which reading also accepts.
     if (dateFromText(text, date) != date)

@@ -23,7 +23,7 @@ bool holdsShippedData(const QString &folder)
 
 QString findProgramFolder()
 {
-    const QString fromEnv = fromEnvironment("BRX_PROGRAM_FOLDER");
+    QString fromEnv = fromEnvironment("BRX_PROGRAM_FOLDER");
     if (!fromEnv.isEmpty())
         return fromEnv;
     const QString besideExecutable = QCoreApplication::instance()

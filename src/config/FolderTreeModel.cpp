@@ -1,5 +1,6 @@
 #include "config/FolderTreeModel.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
 
@@ -26,6 +27,21 @@ QString childOf(const QString &folder, const QString &name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
+
+// Icons and type names by the kind of entry alone. The stock provider reads a
+// file's first bytes to tell its type, and some files never answer a read
+// (/proc/kmsg blocks until the kernel logs): a folder tree the user can open
+// anywhere must not freeze on them, and shows no files anyway.
+class FolderIconProvider final : public QAbstractFileIconProvider
+{
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
 
 } // namespace
 
@@ -59,9 +75,11 @@ QStringList CheckedFolderList(const QStringList &folders)
 }
 
 TFolderTreeModel::TFolderTreeModel(QObject *parent)
-    : QIdentityProxyModel(parent)
+    : QSortFilterProxyModel(parent)
+    , m_iconProvider(std::make_unique<FolderIconProvider>())
     , m_fs(new QFileSystemModel(this))
 {
+    m_fs->setIconProvider(m_iconProvider.get());
     m_fs->setReadOnly(true);
     m_fs->setResolveSymlinks(false);
     m_fs->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -69,7 +87,13 @@ TFolderTreeModel::TFolderTreeModel(QObject *parent)
     m_fs->setRootPath(QStringLiteral("/"));
 }
 
-TFolderTreeModel::~TFolderTreeModel() = default;
+TFolderTreeModel::~TFolderTreeModel()
+{
+    // The file system model and its gathering thread ask the icon provider
+    // until they end: gone before it.
+    setSourceModel(nullptr);
+    delete m_fs;
+}
 
 void TFolderTreeModel::setShowHidden(bool show)
 {
@@ -202,9 +226,9 @@ QModelIndex TFolderTreeModel::indexOf(const QString &path) const
     return mapFromSource(m_fs->index(cleanFolder(path)));
 }
 
-int TFolderTreeModel::columnCount(const QModelIndex &parent) const
+bool TFolderTreeModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
 {
-    return sourceModel() ? std::min(2, QIdentityProxyModel::columnCount(parent)) : 0;
+    return sourceColumn <= ProtectColumn;
 }
 
 QVariant TFolderTreeModel::data(const QModelIndex &index, int role) const
@@ -220,7 +244,7 @@ QVariant TFolderTreeModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::CheckStateRole)
         return checkState(pathOf(index));
-    return QIdentityProxyModel::data(index, role);
+    return QSortFilterProxyModel::data(index, role);
 }
 
 bool TFolderTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -254,7 +278,7 @@ QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, 
         if (section == ProtectColumn)
             return QStringLiteral("Protect?");
     }
-    return QIdentityProxyModel::headerData(section, orientation, role);
+    return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
 void TFolderTreeModel::notifyColumn(int column)

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QIdentityProxyModel>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 
 namespace brx {
@@ -20,8 +22,9 @@ QStringList CheckedFolderList(const QStringList &folders);
 // that the tree has not loaded yet can be checked (the "-shell" hand-over):
 // a folder is checked when it or a folder above it is checked, partly
 // checked when a folder below it is. Protected marks are the protected-folder
-// list itself (lower-case paths).
-class TFolderTreeModel : public QIdentityProxyModel
+// list itself (lower-case paths). The file system model's other columns
+// (size, type, date) are filtered out, with every change it reports in them.
+class TFolderTreeModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -59,11 +62,13 @@ public:
     QString pathOf(const QModelIndex &index) const;
     QModelIndex indexOf(const QString &path) const;
 
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
 
 signals:
     void checksChanged();
@@ -75,6 +80,8 @@ private:
     void notifyColumn(int column);
     void notifyBelow(const QModelIndex &parent, int column);
 
+    // Outlives m_fs (see the destructor).
+    std::unique_ptr<QAbstractFileIconProvider> m_iconProvider;
     QFileSystemModel *m_fs;
     bool m_showHidden = false;
     QStringList m_checked; // clean absolute paths, none inside another

@@ -75,7 +75,7 @@ QIcon LinuxPlatformServices::fileIcon(const QString &path) const
             if (QImageReader(iconName).canRead())
                 return QIcon(iconName);
         } else if (!iconName.isEmpty()) {
-            const QIcon themed = QIcon::fromTheme(iconName);
+            QIcon themed = QIcon::fromTheme(iconName);
             if (!themed.isNull())
                 return themed;
         }

@@ -422,7 +422,7 @@ void Classifier::splitGroup(
                 return length == 0 || std::memcmp(data[g.first], data[i], size_t(length)) == 0;
             });
             if (same == bucket.end())
-                bucket.push_back({ i, Group { { readable[i] }, group.crc } });
+                bucket.emplace_back(i, Group { { readable[i] }, group.crc });
             else
                 same->second.members.push_back(readable[i]);
         }
@@ -467,7 +467,7 @@ void Classifier::splitInBatches(
             if (m_options.partRead)
                 m_options.partRead(
                     group.members[from + i], m_part, offset, buffer + size_t(length) * i, length);
-            hashed.push_back({ std::hash<std::string_view>()(view(i)), group.members[from + i] });
+            hashed.emplace_back(std::hash<std::string_view>()(view(i)), group.members[from + i]);
         }
     }
     std::stable_sort(
@@ -496,8 +496,7 @@ void Classifier::splitInBatches(
                     auto same = std::find_if(contents.begin(), contents.end(),
                         [&](const auto &c) { return std::string_view(c.first) == view(i); });
                     if (same == contents.end())
-                        contents.push_back(
-                            { std::string(view(i)), Group { { alike[from + i] }, group.crc } });
+                        contents.emplace_back(std::string(view(i)), Group { { alike[from + i] }, group.crc });
                     else
                         same->second.members.push_back(alike[from + i]);
                 }

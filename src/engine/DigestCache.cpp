@@ -367,7 +367,7 @@ bool TDigestCache::trustsDevice(uint64_t device, const char *path)
 void TDigestCache::completeLater(const TDigestKey &key)
 {
     std::lock_guard lock(m_mutex);
-    m_complete.push_back({ key.Device, key.Inode });
+    m_complete.emplace_back(key.Device, key.Inode);
     m_completeSorted = false;
 }
 

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include <time.h>
+#include <ctime>
 
 namespace brx {
 

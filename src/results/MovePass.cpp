@@ -106,7 +106,7 @@ QString AutoResolvedName(const QString &target, const std::function<bool(const Q
     const QString stem = hasExtension ? target.left(dot) : target;
     const QString extension = hasExtension ? target.mid(dot) : QString();
     for (int n = 1; n <= MaxNameTries; ++n) {
-        const QString candidate = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension;
+        QString candidate = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + extension;
         if (!taken(candidate))
             return candidate;
     }
@@ -313,10 +313,10 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
 {
     const auto textOf = [&folderText](const QByteArray &n) { return folderText + PathToText(n); };
     const THeldName from { source.Folder.get(), source.Name, PathToText(source.Path) };
-    const int error = platform.renameName(from, { folder, name, textOf(name) }, replace);
+    const int renamed = platform.renameName(from, { folder, name, textOf(name) }, replace);
     // Links and special files are moved only by rename, never copied.
-    if (error != EXDEV || !S_ISREG(source.Status.st_mode))
-        return error;
+    if (renamed != EXDEV || !S_ISREG(source.Status.st_mode))
+        return renamed;
 
     TFd in(::openat(
         source.Folder.get(), source.Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -361,8 +361,8 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
     if (::fstatat(source.Folder.get(), source.Name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
         || !sameFile(now, st))
         return giveUp(ESTALE);
-    if (const int error = platform.deleteName(from); error != 0)
-        return giveUp(error);
+    if (const int deleted = platform.deleteName(from); deleted != 0)
+        return giveUp(deleted);
     if (::fstatat(source.Folder.get(), source.Name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
         && sameFile(now, st))
         return giveUp(EPERM);
@@ -371,9 +371,9 @@ int MoveHeldFile(IPlatformServices &platform, const THeldFile &source, int folde
     const THeldName copy { folder, temporary, textOf(temporary) };
     int result = platform.renameName(copy, { folder, name, textOf(name) }, replace);
     const auto isTaken = [folder](const QString &path) {
-        struct stat st;
+        struct stat taken;
         const QByteArray n = TextToPath(fileNamePart(path));
-        return ::fstatat(folder, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+        return ::fstatat(folder, n.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
     };
     for (int retry = 0; result == EEXIST && retry < MoveRetries; ++retry) {
         // The name was taken while copying: the file keeps a free one.

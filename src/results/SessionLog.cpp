@@ -64,7 +64,7 @@ QString TSessionLog::Add(const QString &message)
     const qint32 limit = m_options.logLimitNumber;
     if (limit != 0 && m_lines.size() >= limit && !m_lines.isEmpty())
         removeFirst();
-    const QString line = Stamp() + message;
+    QString line = Stamp() + message;
     append(line);
     return line;
 }

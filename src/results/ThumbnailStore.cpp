@@ -54,7 +54,7 @@ QString TThumbnailStore::DrawCachePath(const QString &folder, const std::functio
         base += QLatin1Char('/');
     for (int i = 0; i < MaxNameDraws; ++i) {
         const quint32 n = random ? random() % 1000000 : QRandomGenerator::global()->bounded(1000000u);
-        const QString path = base + QString::number(n) + QStringLiteral(".bxc");
+        QString path = base + QString::number(n) + QStringLiteral(".bxc");
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             return path;
     }

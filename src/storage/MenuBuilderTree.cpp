@@ -161,7 +161,7 @@ bool TMenuBuilderTree::MoveDown(TMenuNode *node)
     const int index = node->Index();
     if (index + 1 >= int(siblings.size()))
         return false;
-    std::swap(siblings[size_t(index)], siblings[size_t(index + 1)]);
+    std::swap(siblings[size_t(index)], siblings[size_t(index) + 1]);
     return true;
 }
 

@@ -123,7 +123,7 @@ void rewriteKeepingTime(const QString &path)
     }();
     if (!content.isEmpty())
         content[0] = char(content[0] ^ 0x20);
-    QTest::qSleep(15);
+    TempTree::waitPastChangeTime(path); // the rewrite gets a later status-change time
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(content);

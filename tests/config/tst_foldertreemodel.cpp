@@ -2,6 +2,8 @@
 
 #include "TempTree.h"
 
+#include <QAbstractFileIconProvider>
+#include <QAbstractItemModelTester>
 #include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +20,8 @@ private slots:
     void clearingBelowACheckedFolderKeepsItsSiblings();
     void protectedMarksKeepTheirSpelling();
     void modelShowsFoldersWithChecks();
+    void changesStayInsideTheTwoColumns();
+    void iconsNeverReadAFile();
 };
 
 void TestFolderTreeModel::checkedFolderList_data()
@@ -125,6 +129,58 @@ void TestFolderTreeModel::modelShowsFoldersWithChecks()
     QVERIFY(model.setData(two.siblingAtColumn(1), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(model.protectedFolders(), QStringList { tree.path(QStringLiteral("two")) });
     QCOMPARE(model.data(two.siblingAtColumn(1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// The file system model has more columns (size, type, date) than the tree
+// shows; what it reports across all of them (a folder's details arriving from
+// its gathering thread) reaches the views as a change of the two columns.
+void TestFolderTreeModel::changesStayInsideTheTwoColumns()
+{
+    TempTree tree;
+    tree.folder(QStringLiteral("two"));
+    const QString root = tree.path(QStringLiteral(""));
+    TFolderTreeModel model;
+    // The tester walks all it can fetch: only the folders on the way to the
+    // temporary tree are listed, not the whole disk.
+    QFileSystemModel &fs = *model.fileSystemModel();
+    fs.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    fs.setNameFilterDisables(false);
+    fs.setNameFilters(root.split(u'/', Qt::SkipEmptyParts) << QStringLiteral("two"));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy sourceChanged(&fs, &QAbstractItemModel::dataChanged);
+
+    fs.setRootPath(root);
+    QTRY_COMPARE(model.rowCount(model.indexOf(root)), 1);
+    // A new entry has the root listed anew, with the new date of "two".
+    tree.file(QStringLiteral("two/new.txt"), "new");
+    tree.file(QStringLiteral("three.txt"), "new");
+    QTRY_VERIFY(std::any_of(sourceChanged.cbegin(), sourceChanged.cend(),
+        [](const QList<QVariant> &args) { return args.at(1).toModelIndex().column() > 1; }));
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant> &args : std::as_const(changed))
+        QVERIFY(args.at(1).toModelIndex().column() <= int(TFolderTreeModel::ProtectColumn));
+
+    const QModelIndex two = model.indexOf(tree.path(QStringLiteral("two")));
+    QVERIFY(two.isValid());
+    QVERIFY(!model.index(two.row(), 2, two.parent()).isValid());
+    QVERIFY(!model.sibling(two.row(), 3, two).isValid());
+}
+
+// The tree's icons and type names come from the kind of entry: a file that
+// never answers a read (the kernel log, readable by root) does not hold up
+// the listing of its folder.
+void TestFolderTreeModel::iconsNeverReadAFile()
+{
+    const QFileInfo kernelLog(QStringLiteral("/proc/kmsg"));
+    if (!kernelLog.isReadable())
+        QSKIP("/proc/kmsg is not readable here");
+    TFolderTreeModel model;
+    const QAbstractFileIconProvider *icons = model.fileSystemModel()->iconProvider();
+    QVERIFY(icons);
+    QCOMPARE(icons->type(kernelLog), QStringLiteral("File"));
+    QVERIFY(!icons->icon(kernelLog).isNull() || icons->icon(QAbstractFileIconProvider::File).isNull());
+    QCOMPARE(icons->type(QFileInfo(QStringLiteral("/proc"))), QStringLiteral("Folder"));
 }
 
 QTEST_MAIN(TestFolderTreeModel)

@@ -1,3 +1,4 @@
+#include "CountingReader.h"
 #include "TempTree.h"
 
 #include "engine/ContentClassifier.h"
@@ -15,58 +16,6 @@
 using namespace brx;
 
 namespace {
-
-// Counts the bytes read per file.
-class CountingReader final : public IContentReader
-{
-public:
-    int open(const QByteArray &path, const TFileIdentity &expected) override
-    {
-        const int h = m_real.open(path, expected);
-        if (h >= 0)
-            m_paths[h] = path;
-        ++opens[path];
-        return h;
-    }
-    int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
-    {
-        const int64_t n = m_real.readAt(handle, offset, buffer, length);
-        if (n > 0)
-            bytes[m_paths[handle]] += n;
-        const auto &announced = hints[m_paths[handle]];
-        if (std::none_of(announced.begin(), announced.end(),
-                [&](const auto &h) { return h.first <= offset && offset + length <= h.second; }))
-            ++unannounced;
-        return n;
-    }
-    void close(int handle) override
-    {
-        m_paths.remove(handle);
-        m_real.close(handle);
-    }
-    void willNeed(int handle, int64_t offset, int64_t length) override
-    {
-        hints[m_paths[handle]] << qMakePair(offset, offset + length);
-        m_real.willNeed(handle, offset, length);
-    }
-    bool stillNamed(int handle, const QByteArray &path, const TFileIdentity &opened) override
-    {
-        if (beforeCheck) {
-            beforeCheck();
-            beforeCheck = nullptr;
-        }
-        return m_real.stillNamed(handle, path, opened);
-    }
-    QHash<QByteArray, qint64> bytes;
-    QHash<QByteArray, QList<QPair<qint64, qint64>>> hints; // [from, to)
-    int unannounced = 0; // reads of bytes not announced before
-    QHash<QByteArray, int> opens;
-    std::function<void()> beforeCheck; // runs once, after the last read
-
-private:
-    PosixContentReader m_real;
-    QHash<int, QByteArray> m_paths;
-};
 
 // Answers the next opens of chosen files with given codes, then opens for real.
 class ScriptedReader final : public IContentReader

@@ -1,3 +1,4 @@
+#include "CountingReader.h"
 #include "TempTree.h"
 
 #include "engine/ContentClassifier.h"
@@ -34,31 +35,6 @@ int64_t nowNs()
     clock_gettime(CLOCK_REALTIME, &t);
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
-
-// The real reader, counting what it reads of each file (by file name).
-class CountingReader final : public IContentReader
-{
-public:
-    int open(const QByteArray &path, const TFileIdentity &expected) override
-    {
-        const int h = m_real.open(path, expected);
-        if (h >= 0)
-            m_names[h] = path.mid(path.lastIndexOf('/') + 1);
-        return h;
-    }
-    int64_t readAt(int handle, int64_t offset, char *buffer, int64_t length) override
-    {
-        ++reads[m_names.value(handle)];
-        return m_real.readAt(handle, offset, buffer, length);
-    }
-    void close(int handle) override { m_real.close(handle); }
-
-    QHash<QByteArray, int> reads;
-
-private:
-    PosixContentReader m_real;
-    QHash<int, QByteArray> m_names;
-};
 
 struct NoHost final : IPhaseHost, IComparisonHost
 {
@@ -133,7 +109,7 @@ struct Search
             groups << current.join(',');
         return groups.join('|');
     }
-    int reads(const char *name) const { return reader.reads.value(name); }
+    int reads(const char *name) const { return reader.readsOfName(name); }
 };
 
 bool execSql(const QString &path, const char *sql)

@@ -24,7 +24,7 @@ private slots:
         options.logWriteTime = false;
         FixedClock clock(QDate(2024, 3, 9));
         TSessionLog log(options, clock);
-        QAbstractItemModelTester tester(&log);
+        QAbstractItemModelTester tester(&log, QAbstractItemModelTester::FailureReportingMode::Fatal);
         log.Add(QStringLiteral("Delete /a/1 to recycle bin"));
 
         TformLog window;

@@ -62,6 +62,7 @@ struct Builder
     QList<std::optional<QString>> groupAnswers;
     QList<std::optional<QString>> itemAnswers;
     QStringList asked; // what the property dialogs were opened with
+    bool exposed = false; // the builder is on screen
 
     explicit Builder(const QStringList &lines = menuLines)
     {
@@ -79,7 +80,7 @@ struct Builder
             return itemAnswers.isEmpty() ? std::nullopt : itemAnswers.takeFirst();
         };
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        exposed = QTest::qWaitForWindowExposed(form.get());
     }
 
     QString menuPath() const { return folder.path(QStringLiteral("extension.ext")); }
@@ -142,7 +143,8 @@ private slots:
 void TestMenuBuilderForm::showsTheMenu()
 {
     Builder b;
-    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(b.exposed);
+    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QCOMPARE(b.form->windowTitle(), QStringLiteral("File Type Menu Builder"));
     QTreeView *view = b.view();
     const QModelIndex root = b.form->model().rootIndex();
@@ -168,6 +170,7 @@ void TestMenuBuilderForm::showsTheMenu()
 void TestMenuBuilderForm::enablingFollowsTheSelection()
 {
     Builder b;
+    QVERIFY(b.exposed);
     auto enabled = [&] {
         QString state;
         for (QAction *a : { control<QAction>(*b.form, "addItemAct"), control<QAction>(*b.form, "addGroupAct"),
@@ -189,6 +192,7 @@ void TestMenuBuilderForm::enablingFollowsTheSelection()
 void TestMenuBuilderForm::addEditAndDelete()
 {
     Builder b;
+    QVERIFY(b.exposed);
     // A group as the last child of the root, titled as trimmed.
     b.form->selectNode(b.root());
     b.groupAnswers = { QStringLiteral("  Video  ") };
@@ -255,6 +259,7 @@ void TestMenuBuilderForm::addEditAndDelete()
 void TestMenuBuilderForm::levelLimit()
 {
     Builder b(QStringList {});
+    QVERIFY(b.exposed);
     TMenuNode *node = b.root();
     for (int level = 1; level <= MaxMenuLevel; ++level) {
         b.form->selectNode(node);
@@ -302,6 +307,7 @@ void TestMenuBuilderForm::levelLimit()
 void TestMenuBuilderForm::moveUpAndDown()
 {
     Builder b;
+    QVERIFY(b.exposed);
     TMenuNode *music = b.node({ 1 });
     b.form->selectNode(music);
     control<QAction>(*b.form, "moveUpAct")->trigger();
@@ -321,7 +327,8 @@ void TestMenuBuilderForm::moveUpAndDown()
 void TestMenuBuilderForm::dragAndDrop()
 {
     Builder b;
-    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(b.exposed);
+    QAbstractItemModelTester tester(&b.form->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     TMenuNode *pictures = b.node({ 0 });
     TMenuNode *photos = b.node({ 0, 0 });
     TMenuNode *raw = b.node({ 0, 1 });
@@ -364,6 +371,7 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
 {
     Builder b({ "zeta (*.Z) 1 2", "Beta 1 1", "b2 (*.B) 2 2", "A1 (*.A) 2 2", "alpha (*.AL) 1 2", "Alpha 1 1",
         "x (*.X) 2 2" });
+    QVERIFY(b.exposed);
     TMenuNode *beta = b.node({ 1 });
     b.form->selectNode(beta);
     control<QAction>(*b.form, "sortAct")->trigger();
@@ -377,6 +385,7 @@ void TestMenuBuilderForm::sortKeepsGroupsInPlace()
 void TestMenuBuilderForm::saveAndReload()
 {
     Builder b;
+    QVERIFY(b.exposed);
     b.form->selectNode(b.node({ 1 }));
     b.itemAnswers = { QStringLiteral("Ogg Vorbis (*.OGG)") };
     b.form->addItemActExecute();
@@ -418,6 +427,7 @@ void TestMenuBuilderForm::failedSaveKeepsTheBuilderOpen()
 void TestMenuBuilderForm::restoreDefault()
 {
     Builder b;
+    QVERIFY(b.exposed);
     b.prompts.answers = { PromptButton::No, PromptButton::Yes };
     control<QPushButton>(*b.form, "defaultBtn")->click();
     QCoreApplication::processEvents();

@@ -41,11 +41,13 @@ template <typename T> T *control(const QWidget &dialog, const char *name)
 
 struct Fixture : MainWindowFixture
 {
+    bool storedWritten = true; // the settings file was written when one was given
+
     // stored: the settings file the program finds at start, if any.
     explicit Fixture(const TApplicationOption *stored = nullptr)
     {
         if (stored)
-            QVERIFY(stored->SaveToIni(settingsPath()));
+            storedWritten = stored->SaveToIni(settingsPath());
         open();
     }
 
@@ -265,6 +267,7 @@ void TestOptionsForm::digestCacheHasABoxOfItsOwn()
     TApplicationOption stored;
     stored.useDigestCache = false;
     Fixture f(&stored);
+    QVERIFY(f.storedWritten);
     QVERIFY(!f.window->options().useDigestCache);
     f.withOptions([](TformOptions &d) {
         QCOMPARE(control<QCheckBox>(d, "digestCacheCK")->text(),
@@ -467,6 +470,7 @@ void TestOptionsForm::backgroundColourFromTheStart()
     TApplicationOption stored;
     stored.splitterColor = QColorToColor(pickedColor);
     Fixture f(&stored);
+    QVERIFY(f.storedWritten);
     QCOMPARE(f.window->palette().color(QPalette::Window), pickedColor);
     QCOMPARE(f.resultWindow()->palette().color(QPalette::Window), pickedColor);
 }

@@ -52,7 +52,7 @@ struct Fixture
 {
     TempTree tree;
     ResultListModel model;
-    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::QtTest };
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
     TApplicationOption options;
     FixedClock clock { QDate(2024, 6, 1) };
     TSessionLog log { options, clock };
@@ -528,7 +528,7 @@ private slots:
         } else if (change == QLatin1String("date")) {
             TempTree::setModified(copy, searchTime.addDays(1));
         } else if (change == QLatin1String("rewritten")) {
-            QTest::qSleep(20);
+            QVERIFY(TempTree::waitPastChangeTime(copy));
             f.tree.file(QStringLiteral("b/f.txt"), "same contenT", searchTime);
         } else if (change == QLatin1String("parentlink")) {
             // b/ swapped for a link to a folder holding an equal file.
@@ -1061,7 +1061,7 @@ private slots:
             QVERIFY(QFile::remove(moved));
             f.tree.file(QStringLiteral("Photos to sort/a.txt"), "same content");
         } else if (change == QLatin1String("edited")) {
-            QTest::qSleep(20);
+            QVERIFY(TempTree::waitPastChangeTime(moved));
             f.tree.file(QStringLiteral("Photos to sort/a.txt"), "same contenT", searchTime);
         } else if (change == QLatin1String("taken")) {
             f.tree.file(QStringLiteral("src/a.txt"), "a new file");

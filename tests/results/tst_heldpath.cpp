@@ -156,7 +156,7 @@ private slots:
         const TRowIdentity recorded = IdentityOf(before);
         QCOMPARE(CheckIdentity(before, 4, 0, recorded), TIdentityCheck::Same);
 
-        QTest::qSleep(20);
+        QVERIFY(TempTree::waitPastChangeTime(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("bbbb");

@@ -54,7 +54,7 @@ private slots:
     void batchRemoveCompactUnderTester()
     {
         ResultListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         Spies spies(&model);
 
         // A grouping phase's batch: group 2 has one row and is dropped.
@@ -100,12 +100,21 @@ private slots:
 
         model.list().Clear();
         QCOMPARE(model.rowCount(), 0);
+
+        // Rows added one by one outside an update are row insertions, then sorted.
+        for (const TResultNodeRec &r : groups({ 2, 2 }))
+            model.list().AddResultRow(r);
+        QCOMPARE(spies.inserted.count(), 4);
+        QCOMPARE(model.rowCount(), 4);
+        model.sort(columnOfTag(ctSize), Qt::DescendingOrder);
+        QCOMPARE(spies.layout.count(), 1);
+        QCOMPARE(model.index(0, 0).data(ResultListModel::RawValueRole).toString(), QStringLiteral("1"));
     }
 
     void sortMovesPersistentIndexes()
     {
         ResultListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.list().appendGroupingResult(groups({ 2, 3 }), true);
         Spies spies(&model);
         const QPersistentModelIndex last(model.index(4, 1));
@@ -132,7 +141,7 @@ private slots:
     void rolesAndFlags()
     {
         ResultListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         TApplicationOption options;
         options.groupColor1 = 0x0000FF; // red
         options.groupColor2 = 0x00FF00; // green

@@ -35,7 +35,7 @@ struct LogFixture
     TApplicationOption options;
     FixedClock clock;
     TSessionLog log { options, clock };
-    QAbstractItemModelTester tester { &log, QAbstractItemModelTester::FailureReportingMode::QtTest };
+    QAbstractItemModelTester tester { &log, QAbstractItemModelTester::FailureReportingMode::Fatal };
     LogFixture() { log.setLocale(QLocale(QLocale::German, QLocale::Germany)); }
 };
 

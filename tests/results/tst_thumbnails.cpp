@@ -1,4 +1,5 @@
 #include "FakePlatformServices.h"
+#include "FakeThumbnailSource.h"
 #include "TempTree.h"
 
 #include "results/Previews.h"
@@ -20,9 +21,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 using namespace brx;
@@ -67,57 +66,6 @@ bool samePixels(const QImage &a, const QImage &b)
 {
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
-
-// A thumbnail source for the worker: a picture whose colour encodes nothing
-// but the call count; records the order of the files asked for, and can hold
-// the worker inside a call until the test opens the gate.
-class FakeSource final : public IThumbnailSource
-{
-public:
-    QImage MakeThumbnail(const QString &path) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_asked.append(path);
-        m_entered.notify_all();
-        m_gate.wait(lock, [this] { return m_open; });
-        return filled(QSize(65, 65), Qt::darkGreen);
-    }
-    void close()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = false;
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_gate.notify_all();
-    }
-    // Waits (without running events) until the worker is inside a call for path.
-    bool waitInside(const QString &path)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_entered.wait_for(lock, std::chrono::seconds(10), [&] { return m_asked.contains(path); });
-    }
-    // Waits (without running events) until the worker has asked for count files.
-    bool waitAsked(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_entered.wait_for(lock, std::chrono::seconds(10), [&] { return m_asked.size() >= count; });
-    }
-    QStringList asked() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_asked;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_gate;
-    std::condition_variable m_entered;
-    QStringList m_asked;
-    bool m_open = true;
-};
 
 QString pathOf(int n)
 {
@@ -531,7 +479,7 @@ void TestThumbnails::workerTakesNewestOnScreen()
     ResultListModel model;
     fillRows(model, 50);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
 
@@ -579,7 +527,7 @@ void TestThumbnails::removedAndSortedRows()
     ResultListModel model;
     fillRows(model, 10);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
@@ -618,7 +566,7 @@ void TestThumbnails::oneModelChangePerBatch()
     ResultListModel model;
     fillRows(model, 20);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
@@ -645,7 +593,7 @@ void TestThumbnails::resetPastMaxRecords()
     ResultListModel model;
     fillRows(model, TThumbnailStore::MaxRecords + 5);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
@@ -682,7 +630,7 @@ void TestThumbnails::viewModeKeepsThumbnails()
     ResultListModel model;
     fillRows(model, 10);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
@@ -700,12 +648,15 @@ void TestThumbnails::viewModeKeepsThumbnails()
     previews.RequestThumbnail(5);
     QCOMPARE(previews.Queue().Count(), 0); // no requests outside Thumbnail view
     source.open();
-    QTest::qWait(50);
-    QCOMPARE(model.list().row(3).ThumbId, qint64(-1)); // made while the mode changed: not stored
-    QCOMPARE(model.list().row(2).ThumbId, id);
-
     previews.SetViewMode(vmThumbnail);
     QVERIFY(!previews.Thumbnail(2).isNull()); // at once
+
+    // The worker makes one picture at a time, in order: once a later request
+    // is done, the picture made while the mode changed is past.
+    previews.RequestThumbnail(6);
+    QTRY_VERIFY(model.list().row(6).ThumbId > 0);
+    QCOMPARE(model.list().row(3).ThumbId, qint64(-1)); // made while the mode changed: not stored
+    QCOMPARE(model.list().row(2).ThumbId, id);
 }
 
 void TestThumbnails::realSourceThroughStore()
@@ -748,7 +699,7 @@ void TestThumbnails::stopBetweenPictures()
     ResultListModel model;
     fillRows(model, 40);
     FakePlatformServices services;
-    FakeSource source;
+    FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
     const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);

@@ -1,12 +1,15 @@
 #include "TempTree.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 TempTree::TempTree() = default;
@@ -84,4 +87,25 @@ bool TempTree::setModified(const QString &path, const QDateTime &modified)
     if (!f.open(QIODevice::ReadWrite))
         return false;
     return f.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+bool TempTree::waitPastChangeTime(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    // The kernel stamps files from the coarse real-time clock.
+    const auto clockPassed = [&st] {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > st.st_ctim.tv_sec
+            || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+    };
+    const QDeadlineTimer deadline(2000);
+    while (!clockPassed()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }

@@ -27,6 +27,11 @@ public:
     // each; returns the count of files made.
     int deepTree(int levels, int nameBytes, const QByteArray &content = "x");
     static bool setModified(const QString &path, const QDateTime &modified);
+    // Waits until the system clock has passed path's status-change time, so
+    // that the next change of the file gets a later one (file times come from
+    // a clock that ticks every few milliseconds); false when path cannot be
+    // read or the clock does not move within two seconds.
+    static bool waitPastChangeTime(const QString &path);
 
 private:
     QTemporaryDir m_dir;

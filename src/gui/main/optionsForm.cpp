@@ -52,15 +52,15 @@ TformOptions::TformOptions(IPrompts &prompts, const QString &programFolder, QWid
     for (QWidget *page : { m_ui->generalPage, m_ui->resultListPage })
         page->layout()->activate();
 
-    chooseColor = [](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, parent);
+    chooseColor = [](const QColor &initial, QWidget *owner) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(initial, owner);
         if (!chosen.isValid())
             return std::nullopt;
         return chosen;
     };
-    chooseFont = [](const QFont &initial, QWidget *parent) -> std::optional<QFont> {
+    chooseFont = [](const QFont &initial, QWidget *owner) -> std::optional<QFont> {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+        const QFont chosen = QFontDialog::getFont(&ok, initial, owner);
         if (!ok)
             return std::nullopt;
         return chosen;
