@@ -220,10 +220,10 @@ void TSearchController::WMRETRIEVEPICDATA()
 {
     // The picture data is collected on every core while the progress shows
     // the search's elapsed time; then a second pipeline run compares.
-    QString error;
-    const PictureModule *pictures = PictureModule::instance(&error);
+    QString loadError;
+    const PictureModule *pictures = PictureModule::instance(&loadError);
     if (!pictures) {
-        emit searchError(error);
+        emit searchError(loadError);
         EndSearch(true);
         return;
     }
