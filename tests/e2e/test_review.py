@@ -153,6 +153,43 @@ def test_mark_older_and_delete():
         shutil.rmtree(tree, ignore_errors=True)
 
 
+def test_replace_with_hard_links():
+    """"Replace with link" > "Hard link" after "Older": each older file becomes
+    another name of its group's newest file, with its bytes, and leaves the list."""
+    tree, kept, deleted = make_tree()
+    app = start(tree)
+    try:
+        window = app.main_window()
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
+        dismiss_guide(app, timeout=30)
+        table = result_list(window)
+        wait_for(lambda: table_rows(table), 20, "rows in the result list")
+        link = find_any(window, "Replace with link")
+        if is_enabled(link):
+            raise E2EError("'Replace with link' is enabled with nothing marked")
+        choose(app, window, "General", "Older")
+        wait_for(lambda: is_enabled(link), 10, "'Replace with link' to be enabled after marking")
+        press(link)
+        do_action(menu_item(app, "Hard link"), "Press", "press")
+        box = find_any(app.root, "Confirmation", timeout=15)
+        screenshot("14-replace-with-link")
+        press(find(box, pyatspi.ROLE_PUSH_BUTTON, "Yes"))
+
+        def contents(path):
+            with open(path, "rb") as f:
+                return f.read()
+        newest = {contents(path): path for path in kept}
+        wait_for(lambda: all(os.stat(path).st_ino == os.stat(newest[contents(path)]).st_ino
+                             for path in deleted) or None, 30, "every older file to be a link to the newest")
+        wait_for(lambda: len(table_rows(table)) == len(kept) or None, 20, f"{len(kept)} rows left in the list")
+        if find_in(app.root, None, "Error") is not None:
+            raise E2EError("an error window came up")
+        log(f"linked {len(deleted)} files to {sorted(kept)}")
+    finally:
+        app.cleanup()
+        shutil.rmtree(tree, ignore_errors=True)
+
+
 def choose(app, window, *path):
     """Opens the Mark menu and runs the entry at the end of path."""
     press(find_any(window, "Mark"))
@@ -237,4 +274,4 @@ def test_windows_of_the_result():
 
 
 if __name__ == "__main__":
-    run([test_mark_older_and_delete, test_windows_of_the_result])
+    run([test_mark_older_and_delete, test_replace_with_hard_links, test_windows_of_the_result])
