@@ -8,6 +8,8 @@
 #include "results/MarkingConditions.h"
 #include "results/ResultListModel.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace brx {
@@ -90,16 +92,22 @@ void TResultMarking::toggleSelected(std::vector<int> selectedRows)
 
 void TResultMarking::runPass(const QString &caption, TConditionsPass pass)
 {
-    // Rows walked per step: small enough that Abort and repaints come through
-    // many times a second on a list of a million rows.
-    constexpr int RowsPerStep = 20000;
+    // A step walks rows in slices until about a frame's time has passed, so
+    // Abort and repaints come through however slow a row is.
+    constexpr int RowsPerSlice = 2000;
+    constexpr qint64 StepMs = 16;
     m_aborted = false;
     m_host.setBusy(true);
     {
         TformPassProgress progress(caption, m_aborted, m_window);
+        const auto report = [&progress](int walked, int total) { progress.setProgress(total, walked); };
         progress.run([&] {
-            return pass.Step(RowsPerStep, m_aborted,
-                [&progress](int walked, int total) { progress.setProgress(total, walked); });
+            QElapsedTimer step;
+            step.start();
+            bool ended = false;
+            while (!ended && !step.hasExpired(StepMs))
+                ended = pass.Step(RowsPerSlice, m_aborted, report);
+            return ended;
         });
     }
     m_host.setBusy(false);
