@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDBusArgument>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,14 +40,6 @@ constexpr quint32 AfsMagic = 0x5346414F; // OpenAFS
 constexpr quint32 KafsMagic = 0x6B414653; // the kernel's AFS client
 constexpr quint32 V9fsMagic = 0x01021997; // 9P
 constexpr quint32 FuseMagic = 0x65735546;
-
-constexpr int DBusTimeoutMs = 5000;
-
-const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
-const QString FileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
-const QString LogindService = QStringLiteral("org.freedesktop.login1");
-const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 
 QByteArray encoded(const QString &path)
 {
@@ -105,40 +95,6 @@ int openRegularForReading(const QByteArray &path, int extraFlags, struct stat *s
         return -1;
     }
     return fd;
-}
-
-QDBusMessage callFileManager(const QDBusConnection &bus, const QString &method, const QString &path)
-{
-    QDBusMessage message
-        = QDBusMessage::createMethodCall(FileManagerService, FileManagerPath, FileManagerService, method);
-    message << QStringList {
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-    } << QString();
-    if (!bus.isConnected())
-        return message.createErrorReply(QDBusError::Disconnected, QStringLiteral("no session bus"));
-    return bus.call(message, QDBus::Block, DBusTimeoutMs);
-}
-
-// True when ListInhibitors names a program that blocks shutting down.
-bool shutdownBlocked(const QDBusMessage &reply)
-{
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("a(ssssuu)"))
-        return false;
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    bool blocked = false;
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString what, who, why, mode;
-        uint uid = 0, pid = 0;
-        list.beginStructure();
-        list >> what >> who >> why >> mode >> uid >> pid;
-        list.endStructure();
-        if (mode == QLatin1String("block")
-            && what.split(QLatin1Char(':')).contains(QLatin1String("shutdown")))
-            blocked = true;
-    }
-    list.endArray();
-    return blocked;
 }
 
 class InstanceLock final : public IInstanceLock
@@ -319,19 +275,6 @@ bool LinuxSystemServices::copyFile(const QString &source, const QString &target)
     return ok;
 }
 
-bool LinuxSystemServices::revealInFileManager(const QString &path)
-{
-    if (callFileManager(sessionBus(), QStringLiteral("ShowItems"), path).type() == QDBusMessage::ReplyMessage)
-        return true;
-    return openWithShell(QFileInfo(path).absolutePath());
-}
-
-bool LinuxSystemServices::showProperties(const QString &path)
-{
-    return callFileManager(sessionBus(), QStringLiteral("ShowItemProperties"), path).type()
-        == QDBusMessage::ReplyMessage;
-}
-
 QString LinuxSystemServices::thumbnailCachePath(const QString &path, const QString &flavour)
 {
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
@@ -349,6 +292,21 @@ QSize LinuxSystemServices::fitInto(const QSize &size, const QSize &box)
     return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
 }
 
+bool LinuxSystemServices::revealInFileManager(const QString &)
+{
+    return false; // not available without the desktop
+}
+
+bool LinuxSystemServices::showProperties(const QString &)
+{
+    return false; // not available without the desktop
+}
+
+bool LinuxSystemServices::shutdown(bool)
+{
+    return false; // not available without the desktop
+}
+
 bool LinuxSystemServices::playSound(const QString &)
 {
     return false; // not available without the desktop
@@ -359,23 +317,6 @@ bool LinuxSystemServices::requestAttention()
     return false; // not available without the desktop
 }
 
-bool LinuxSystemServices::shutdown(bool force)
-{
-    const QDBusConnection bus = systemBus();
-    if (!bus.isConnected())
-        return false;
-    if (!force) {
-        const QDBusMessage list = QDBusMessage::createMethodCall(
-            LogindService, LogindPath, LogindManager, QStringLiteral("ListInhibitors"));
-        if (shutdownBlocked(bus.call(list, QDBus::Block, DBusTimeoutMs)))
-            return false;
-    }
-    QDBusMessage powerOff = QDBusMessage::createMethodCall(
-        LogindService, LogindPath, LogindManager, QStringLiteral("PowerOff"));
-    powerOff << false; // not interactive: no authentication dialog
-    return bus.call(powerOff, QDBus::Block, DBusTimeoutMs).type() == QDBusMessage::ReplyMessage;
-}
-
 std::unique_ptr<IInstanceLock> LinuxSystemServices::acquireInstanceLock(const QString &name)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -384,16 +325,6 @@ std::unique_ptr<IInstanceLock> LinuxSystemServices::acquireInstanceLock(const QS
     QString fileName = name.isEmpty() ? QStringLiteral("instance") : name;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
     return std::make_unique<InstanceLock>(folder + QLatin1Char('/') + fileName + QStringLiteral(".lock"));
-}
-
-QDBusConnection LinuxSystemServices::sessionBus() const
-{
-    return QDBusConnection::sessionBus();
-}
-
-QDBusConnection LinuxSystemServices::systemBus() const
-{
-    return QDBusConnection::systemBus();
 }
 
 } // namespace brx

@@ -8,10 +8,10 @@
 namespace brx {
 
 // The platform services that need no graphical user interface: POSIX calls
-// for files, the freedesktop D-Bus interfaces for the file manager and logind,
-// the freedesktop trash. Opening a file, its icon and its thumbnail are left to
+// for files and the freedesktop trash. Opening a file, its icon and its
+// thumbnail, and the file manager and logind over D-Bus, are left to
 // LinuxPlatformServices, so that a program built on this class alone (the
-// command line) never loads Qt Gui.
+// command line) never loads Qt Gui or the D-Bus libraries.
 class LinuxSystemServices : public IPlatformServices
 {
 public:
@@ -33,14 +33,11 @@ public:
     // Keeps the source's permission bits and modification time.
     bool copyFile(const QString &source, const QString &target) override;
 
-    // The file manager's ShowItems, or else the folder opened with openWithShell.
+    // These need the desktop and report failure here.
     bool revealInFileManager(const QString &path) override;
     bool showProperties(const QString &path) override;
-
     bool playSound(const QString &waveFile) override;
     bool requestAttention() override;
-    // Without force, a "block" shutdown inhibitor held by any program stops
-    // the request here; with force the inhibitors are not asked.
     bool shutdown(bool force) override;
     // Never null; isHeld() tells whether this process got the lock.
     std::unique_ptr<IInstanceLock> acquireInstanceLock(const QString &name) override;
@@ -54,23 +51,31 @@ public:
     // (w, h) shrunk to fit into box keeping its aspect ratio; never enlarged,
     // never 0 in either dimension.
     static QSize fitInto(const QSize &size, const QSize &box);
-
-protected:
-    // The buses the desktop is asked on; tests point them at a private bus.
-    virtual QDBusConnection sessionBus() const;
-    virtual QDBusConnection systemBus() const;
 };
 
 // The platform services on a Linux desktop: the above, with files opened by
-// the desktop's default program and icons and thumbnails from the icon theme
-// and the freedesktop thumbnail cache. Sound and window attention need the
-// desktop program and report failure here (DesktopPlatformServices adds them).
+// the desktop's default program, icons and thumbnails from the icon theme
+// and the freedesktop thumbnail cache, and the file manager and logind over
+// D-Bus. Sound and window attention need the desktop program and report
+// failure here (DesktopPlatformServices adds them).
 class LinuxPlatformServices : public LinuxSystemServices
 {
 public:
     bool openWithShell(const QString &path) override;
     QIcon fileIcon(const QString &path) const override;
     QImage thumbnail(const QString &path, const QSize &size) const override;
+
+    // The file manager's ShowItems, or else the folder opened with openWithShell.
+    bool revealInFileManager(const QString &path) override;
+    bool showProperties(const QString &path) override;
+    // Without force, a "block" shutdown inhibitor held by any program stops
+    // the request here; with force the inhibitors are not asked.
+    bool shutdown(bool force) override;
+
+protected:
+    // The buses the desktop is asked on; tests point them at a private bus.
+    virtual QDBusConnection sessionBus() const;
+    virtual QDBusConnection systemBus() const;
 };
 
 } // namespace brx
