@@ -117,7 +117,10 @@ TFileActionPass::TGroupEntry TLinkPass::enterGroup(int row)
 
 QString TLinkPass::reachKept(THeldFile &kept) const
 {
-    if (ReachFile(*m_env.scope, TextToPath(m_kept->Path), kept) != TReach::Reached || !kept.Exists)
+    const TReach reached = ReachFile(*m_env.scope, TextToPath(m_kept->Path), kept);
+    if (reached == TReach::LinkInWay)
+        return QStringLiteral("a folder on the way to the kept copy %1 is now a link").arg(m_kept->Path);
+    if (reached != TReach::Reached || !kept.Exists)
         return QStringLiteral("the kept copy %1 is gone").arg(m_kept->Path);
     if (!kept.isRegular())
         return QStringLiteral("the kept copy %1 is no longer a regular file").arg(m_kept->Path);
