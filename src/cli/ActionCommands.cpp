@@ -349,6 +349,19 @@ bool confirmed(const char *command, const QString &question, const QCommandLineP
 }
 
 // Prints what the pass did, skipped and failed; saves what changed. The exit code.
+// What every file action does before its pass: the session can be saved,
+// the user agreed, Ctrl+C is caught, the one-at-a-time lock is held and the
+// journal is open. False with code set when the action must not start.
+bool readyToAct(
+    OpenSession &s, const char *command, const QString &question, const QCommandLineParser &parser, int &code)
+{
+    const bool dryRun = parser.isSet(dryRunOption);
+    if (!s.canSave(dryRun, code) || !confirmed(command, question, parser, code))
+        return false;
+    installInterruptHandler();
+    return s.takeLock(dryRun, code) && s.openJournal(dryRun, code);
+}
+
 // Runs a pass to its end; one that lasts over a second shows its progress.
 void runWithProgress(
     TFileActionPass &pass, const QString &caption, const QCommandLineParser &parser, OptionPrompts &prompts)
@@ -356,8 +369,8 @@ void runWithProgress(
     ProgressLine progress(false, parser.isSet(quietOption));
     progress.begin(caption, QStringLiteral("files"), 1000);
     prompts.progress = &progress;
-    pass.OnProgress
-        = [&progress](const TActionProgress &p) { progress.update(p.done, p.total, DisplayText(p.path)); };
+    if (progress.enabled())
+        pass.OnProgress = [&progress](const TActionProgress &p) { progress.update(p.done, p.total, p.path); };
     pass.Run();
     pass.OnProgress = nullptr;
     prompts.progress = nullptr;
@@ -470,11 +483,7 @@ int runDelete(const QStringList &args)
               .arg(count.files)
               .arg(FormatFileSize(count.bytes))
               .arg(parser.isSet(permanent) ? QStringLiteral("for good") : QStringLiteral("to the trash"));
-    if (!s.canSave(parser.isSet(dryRunOption), code) || !confirmed(command, question, parser, code))
-        return code;
-
-    installInterruptHandler();
-    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+    if (!readyToAct(s, command, question, parser, code))
         return code;
     OptionPrompts prompts;
     prompts.wholeGroups = parser.isSet(wholeGroupsOption);
@@ -536,17 +545,10 @@ int runMove(const QStringList &args)
     if (count.files == 0)
         return noMarkedFiles(command, count);
     const QString destination = folder;
-    if (!s.canSave(parser.isSet(dryRunOption), code))
-        return code;
-    if (!confirmed(command,
-            QStringLiteral("Move %1 marked files (%2) to %3?")
-                .arg(count.files)
-                .arg(FormatFileSize(count.bytes), destination),
-            parser, code))
-        return code;
-
-    installInterruptHandler();
-    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+    const QString question = QStringLiteral("Move %1 marked files (%2) to %3?")
+                                 .arg(count.files)
+                                 .arg(FormatFileSize(count.bytes), destination);
+    if (!readyToAct(s, command, question, parser, code))
         return code;
     OptionPrompts prompts;
     CliPlatformServices platform;
@@ -620,11 +622,7 @@ int runLink(const QStringList &args)
         break;
     }
     question = question.arg(count.files).arg(FormatFileSize(count.bytes));
-    if (!s.canSave(parser.isSet(dryRunOption), code) || !confirmed(command, question, parser, code))
-        return code;
-
-    installInterruptHandler();
-    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+    if (!readyToAct(s, command, question, parser, code))
         return code;
     OptionPrompts prompts;
     CliPlatformServices platform;
@@ -725,11 +723,7 @@ int runUndo(const QStringList &args)
         std::printf("No move to undo.\n");
         return exitOk;
     }
-    if (!s.canSave(parser.isSet(dryRunOption), code)
-        || !confirmed(command, QStringLiteral("Move %1 files back?").arg(selected.size()), parser, code))
-        return code;
-    installInterruptHandler();
-    if (!s.takeLock(parser.isSet(dryRunOption), code) || !s.openJournal(parser.isSet(dryRunOption), code))
+    if (!readyToAct(s, command, QStringLiteral("Move %1 files back?").arg(selected.size()), parser, code))
         return code;
     OptionPrompts prompts;
     CliPlatformServices platform;

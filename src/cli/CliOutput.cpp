@@ -241,6 +241,7 @@ ProgressLine::~ProgressLine()
 void ProgressLine::begin(const QString &caption, const QString &items, qint64 showAfterMs)
 {
     m_figures = TProgressFigures { caption, -1, -1, items, 0, {} };
+    m_detail.clear();
     m_showAfterMs = showAfterMs;
     m_phase.start();
     draw(true);
@@ -250,7 +251,7 @@ void ProgressLine::update(qint64 done, qint64 total, const QString &detail)
 {
     m_figures.done = done;
     m_figures.total = total;
-    m_figures.detail = detail;
+    m_detail = detail;
     draw(false);
 }
 
@@ -263,6 +264,7 @@ void ProgressLine::draw(bool now)
         return;
     m_drawn.start();
     m_figures.seconds = m_phase.isValid() ? double(m_phase.elapsed()) / 1000.0 : 0.0;
+    m_figures.detail = DisplayText(m_detail); // only for what is drawn
     const QByteArray line = FormatProgressLine(m_figures, m_terminal ? terminalWidth() : 1000).toUtf8();
     if (m_terminal)
         std::fprintf(stderr, "\r\033[K%s", line.constData());

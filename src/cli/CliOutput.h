@@ -71,7 +71,8 @@ public:
     // once, or only once it has lasted `showAfterMs` (short runs stay silent).
     void begin(
         const QString &caption, const QString &items = QStringLiteral("files"), qint64 showAfterMs = 0);
-    // done of total (-1: not known yet), and what is being read now.
+    // done of total (-1: not known yet), and the path being read now (as the
+    // program holds it: made readable only when drawn).
     void update(qint64 done, qint64 total, const QString &detail = {});
     // Erases the line (on a terminal).
     void clear();
@@ -83,6 +84,7 @@ private:
     bool m_terminal;
     bool m_shown = false;
     TProgressFigures m_figures;
+    QString m_detail;
     qint64 m_showAfterMs = 0;
     QElapsedTimer m_phase;
     QElapsedTimer m_drawn;

@@ -3,7 +3,6 @@
 #include "cli/CliOutput.h"
 #include "cli/CliScope.h"
 #include "cli/Interrupt.h"
-#include "config/PathText.h"
 #include "config/SystemFolders.h"
 #include "engine/SearchAborted.h"
 #include "engine/mFileScanW.h"
@@ -91,9 +90,8 @@ int runScan(const QStringList &args)
     scanner.setUnreadableFolders(&unreadableFolders);
     if (progress.enabled()) {
         progress.begin(QStringLiteral("Searching for files"));
-        scanner.setOnUpdateProgress([&progress](int found, const QString &folder) {
-            progress.update(found, -1, DisplayText(folder));
-        });
+        scanner.setOnUpdateProgress(
+            [&progress](int found, const QString &folder) { progress.update(found, -1, folder); });
     }
     scanner.Start();
     scanner.WaitFor();

@@ -7,7 +7,6 @@
 #include "cli/SessionCommands.h"
 #include "config/ApplicationOption.h"
 #include "config/DataFolders.h"
-#include "config/PathText.h"
 #include "config/SaveTarget.h"
 #include "config/SystemFolders.h"
 #include "engine/EngineSettings.h"
@@ -227,7 +226,7 @@ void followProgress(TSearchController &controller, ProgressLine &progress)
     QObject::connect(&controller, &TSearchController::fileSearchStarted,
         [&progress] { progress.begin(QStringLiteral("Searching for files")); });
     QObject::connect(&controller, &TSearchController::fileSearchProgress,
-        [&progress](int found, const QString &folder) { progress.update(found, -1, DisplayText(folder)); });
+        [&progress](int found, const QString &folder) { progress.update(found, -1, folder); });
     QObject::connect(&controller, &TSearchController::phaseStarted,
         [&progress](bool, const QString &caption) { progress.begin(caption); });
     QObject::connect(&controller, &TSearchController::phaseProgress,
@@ -238,7 +237,7 @@ void followProgress(TSearchController &controller, ProgressLine &progress)
     QObject::connect(&controller, &TSearchController::comparingFile,
         [comparing](int, qint64, bool, const QString &, const QString &path1) { *comparing = path1; });
     QObject::connect(&controller, &TSearchController::checkContentProgress,
-        [&progress, comparing](int percent) { progress.update(percent, 100, DisplayText(*comparing)); });
+        [&progress, comparing](int percent) { progress.update(percent, 100, *comparing); });
 }
 
 } // namespace

@@ -51,6 +51,14 @@ def start(tree):
     return App(["-shell"], home=home)
 
 
+def search(app):
+    """Presses SEARCH and waits for the result window: (main window, result list)."""
+    window = app.main_window()
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
+    dismiss_guide(app, timeout=30)
+    return window, result_list(window)
+
+
 def find_any(root, name, timeout=10):
     """An object of any role with this name."""
     return wait_for(lambda: find_in(root, None, name), timeout, f"'{name}'")
@@ -87,10 +95,7 @@ def test_mark_older_and_delete():
     tree, kept, deleted = make_tree()
     app = start(tree)
     try:
-        window = app.main_window()
-        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
-        dismiss_guide(app, timeout=30)
-        table = result_list(window)
+        window, table = search(app)
         rows = wait_for(lambda: table_rows(table), 20, "rows in the result list")
         if len(rows) != len(kept) + len(deleted):
             raise E2EError(f"{len(rows)} rows after the search, expected {len(kept) + len(deleted)}")
@@ -159,10 +164,7 @@ def test_replace_with_hard_links():
     tree, kept, deleted = make_tree()
     app = start(tree)
     try:
-        window = app.main_window()
-        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
-        dismiss_guide(app, timeout=30)
-        table = result_list(window)
+        window, table = search(app)
         wait_for(lambda: table_rows(table), 20, "rows in the result list")
         link = find_any(window, "Replace with link")
         if is_enabled(link):
@@ -209,10 +211,7 @@ def test_windows_of_the_result():
     tree, kept, deleted = make_tree()
     app = start(tree)
     try:
-        window = app.main_window()
-        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "SEARCH"))
-        dismiss_guide(app, timeout=30)
-        table = result_list(window)
+        window, table = search(app)
         wait_for(lambda: table_rows(table), 20, "rows in the result list")
 
         choose(app, window, "By folder, type, etc...")

@@ -481,7 +481,7 @@ void TestThumbnails::workerTakesNewestOnScreen()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
 
     previews.RequestThumbnail(0);
     QCOMPARE(previews.Queue().Count(), 0); // no store before the first reset
@@ -492,7 +492,7 @@ void TestThumbnails::workerTakesNewestOnScreen()
     QCOMPARE(model.list().row(7).ThumbId, qint64(-1));
 
     previews.SetVisibleRows(0, 9);
-    source.close();
+    source.setOpen(false);
     previews.RequestThumbnail(0);
     QVERIFY(source.waitInside(pathOf(0)));
     for (int row = 1; row <= 9; ++row)
@@ -505,7 +505,7 @@ void TestThumbnails::workerTakesNewestOnScreen()
 
     // Scrolled: rows 0 to 4 left the screen.
     previews.SetVisibleRows(5, 14);
-    source.open();
+    source.setOpen(true);
     QTRY_VERIFY(model.list().row(5).ThumbId > 0);
     QTRY_COMPARE(previews.Queue().Count(), 0);
     QCOMPARE(
@@ -529,11 +529,11 @@ void TestThumbnails::removedAndSortedRows()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 9);
 
-    source.close();
+    source.setOpen(false);
     previews.RequestThumbnail(1);
     QVERIFY(source.waitInside(pathOf(1)));
     for (int row = 2; row <= 5; ++row)
@@ -553,7 +553,7 @@ void TestThumbnails::removedAndSortedRows()
         return -1;
     }();
     QVERIFY(rowOf1 != 1);
-    source.open();
+    source.setOpen(true);
     QTRY_VERIFY(model.list().row(rowOf1).ThumbId > 0);
     for (int i = 0; i < model.list().count(); ++i)
         if (i != rowOf1)
@@ -568,7 +568,7 @@ void TestThumbnails::oneModelChangePerBatch()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 19);
     for (int row = 0; row < 12; ++row)
@@ -595,7 +595,7 @@ void TestThumbnails::resetPastMaxRecords()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     const QString store = previews.CachePath();
     previews.SetVisibleRows(0, model.list().count() - 1);
@@ -632,14 +632,14 @@ void TestThumbnails::viewModeKeepsThumbnails()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 9);
     previews.RequestThumbnail(2);
     QTRY_VERIFY(model.list().row(2).ThumbId > 0);
     const qint64 id = model.list().row(2).ThumbId;
 
-    source.close();
+    source.setOpen(false);
     previews.RequestThumbnail(3);
     QVERIFY(source.waitInside(pathOf(3)));
     previews.RequestThumbnail(4);
@@ -647,7 +647,7 @@ void TestThumbnails::viewModeKeepsThumbnails()
     QCOMPARE(previews.Queue().Count(), 0);
     previews.RequestThumbnail(5);
     QCOMPARE(previews.Queue().Count(), 0); // no requests outside Thumbnail view
-    source.open();
+    source.setOpen(true);
     previews.SetViewMode(vmThumbnail);
     QVERIFY(!previews.Thumbnail(2).isNull()); // at once
 
@@ -701,10 +701,10 @@ void TestThumbnails::stopBetweenPictures()
     FakePlatformServices services;
     FakeThumbnailSource source;
     TPreviews previews(model, services, source, data.path());
-    const auto openAtEnd = qScopeGuard([&source] { source.open(); }); // the worker never stays held
+    const auto openAtEnd = qScopeGuard([&source] { source.setOpen(true); }); // the worker never stays held
     previews.ResetPreviewCache(true, true);
     previews.SetVisibleRows(0, 39);
-    source.close();
+    source.setOpen(false);
     for (int row = 0; row < 40; ++row)
         previews.RequestThumbnail(row);
     QVERIFY(source.waitAsked(1));
@@ -713,7 +713,7 @@ void TestThumbnails::stopBetweenPictures()
     // Stop returns once the picture being made is done; the rest stays queued.
     std::thread opener([&source] {
         QThread::msleep(30);
-        source.open();
+        source.setOpen(true);
     });
     previews.StopThumbnailer();
     opener.join();

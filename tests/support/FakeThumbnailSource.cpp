@@ -20,17 +20,12 @@ QImage FakeThumbnailSource::MakeThumbnail(const QString &path)
     return image;
 }
 
-void FakeThumbnailSource::close()
+void FakeThumbnailSource::setOpen(bool open)
 {
     std::lock_guard lock(m_mutex);
-    m_open = false;
-}
-
-void FakeThumbnailSource::open()
-{
-    std::lock_guard lock(m_mutex);
-    m_open = true;
-    m_gate.notify_all();
+    m_open = open;
+    if (open)
+        m_gate.notify_all();
 }
 
 bool FakeThumbnailSource::waitInside(const QString &path)

@@ -18,9 +18,8 @@ public:
     explicit FakeThumbnailSource(const QColor &colour = Qt::darkGreen);
 
     QImage MakeThumbnail(const QString &path) override;
-    // Holds the next calls until open().
-    void close();
-    void open();
+    // Closed: the next calls are held inside until it is open again.
+    void setOpen(bool open);
     // Waits until the worker is inside a call for path.
     bool waitInside(const QString &path);
     // Waits until the worker has asked for count files.
